@@ -1,1 +1,182 @@
-int main() { return 0; }
+// The holdout executable: parses the command line, builds the engine, registers the game and runs a scene.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/game_registration.hpp"
+#include "engine/core/app.hpp"
+#include "engine/core/assets.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/load_report.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/core/time.hpp"
+#include "engine/input/action.hpp"
+#include "engine/input/input_script.hpp"
+#include "engine/platform/services.hpp"
+#include "engine/platform/summary.hpp"
+#include "engine/scene/scene_file.hpp"
+#include "engine/scene/scene_registry.hpp"
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: holdout [options]
+
+  --headless          run with no window, GPU or sound card
+  --scene NAME        the scene to run, by its name in assets/scenes/index.json
+  --frames N          frames to run headless (each one fixed step of game time)
+  --seed S            seed of the shared random generators
+  --summary           print a JSON summary line at exit (the last line of the output)
+  --input FILE        a script of timed input events ("TIME ACTION press|release|value X [Y]")
+  --assets DIR        use another asset folder
+  --data-dir DIR      the folder of the preferences file
+  --help              this text
+)";
+
+struct Options {
+  bool headless = false;
+  bool summary = false;
+  bool help = false;
+  std::string scene = "K Main Menu";
+  long long frames = 600;
+  std::optional<std::uint64_t> seed;
+  std::string input, assets, dataDir;
+};
+
+int fail(const std::string& message, int code = 2) {
+  std::fprintf(stderr, "holdout: %s\n", message.c_str());
+  return code;
+}
+
+// Returns an exit code when parsing must stop (0 for --help).
+std::optional<int> parse(int argc, char** argv, Options& o) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--summary") o.summary = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--scene") {
+      if (!value(o.scene)) return fail("--scene needs a scene name");
+    } else if (a == "--frames") {
+      if (!value(v)) return fail("--frames needs a number");
+      char* end = nullptr;
+      long long n = std::strtoll(v.c_str(), &end, 10);
+      if (!end || *end || n < 0) return fail("--frames needs a whole number of 0 or more, not '" + v + "'");
+      o.frames = n;
+    } else if (a == "--seed") {
+      if (!value(v)) return fail("--seed needs a number");
+      char* end = nullptr;
+      unsigned long long s = std::strtoull(v.c_str(), &end, 10);
+      if (!end || *end || v.empty() || v[0] == '-') return fail("--seed needs a whole number, not '" + v + "'");
+      o.seed = s;
+    } else if (a == "--input") {
+      if (!value(o.input)) return fail("--input needs a file");
+    } else if (a == "--assets") {
+      if (!value(o.assets)) return fail("--assets needs a folder");
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return fail("--data-dir needs a folder");
+    } else {
+      return fail("unknown option '" + a + "' (see --help)");
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int runHeadless(const Options& o) {
+  if (!o.assets.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.assets, ec)) return fail("asset folder '" + o.assets + "' not found", 1);
+    eng::assets().setRoot(o.assets);
+  }
+  eng::EngineConfig cfg;
+  cfg.headless = true;
+  cfg.seed = o.seed.value_or(0);
+  eng::Engine engine(cfg);
+  if (o.seed) eng::testing::seedRandom(*o.seed);
+  eng::ServiceOptions so;
+  so.dataDir = o.dataDir;
+  eng::installServices(engine, so);
+  eng::registerEngine(eng::registry());
+  holdout::registerGame(eng::registry());
+
+  if (!eng::scenes::exists(o.scene)) {
+    eng::shutdownServices();
+    return fail("unknown scene '" + o.scene + "'", 1);
+  }
+  eng::LoadReport report;
+  eng::Scene* scene = eng::scenes::loadFromFile(*eng::scenes::fileFor(o.scene), report);   // logs each problem
+  if (!scene || report.hasErrors()) {
+    eng::shutdownServices();
+    return fail("scene '" + o.scene + "' has " + std::to_string(report.errorCount()) + " error(s)", 1);
+  }
+
+  eng::InputScriptPlayer player;
+  if (!o.input.empty()) {
+    auto text = readFile(o.input);
+    if (!text) return fail("cannot read input script '" + o.input + "'", 1);
+    std::string error;
+    auto events = eng::parseInputScript(*text, error);
+    if (!error.empty()) return fail(o.input + ": " + error, 1);
+    auto* actions = eng::gameActions();
+    if (!actions) return fail("the game's input actions did not load", 1);
+    player.setEvents(std::move(events));
+    if (!player.bind(*actions, error)) return fail(o.input + ": " + error, 1);
+    player.install(engine);
+  }
+
+  const double dt = static_cast<double>(engine.fixedDt());
+  long long frames = 0;
+  for (; frames < o.frames && !eng::app::quitRequested(); ++frames) engine.frame(dt);
+
+  if (o.summary) {
+    nlohmann::ordered_json s;
+    s["scene"] = o.scene;
+    s["frames"] = frames;
+    s["time"] = eng::time::now();
+    eng::summary::fill(s);
+    std::cout.flush();
+    std::cout << s.dump() << std::endl;
+  }
+  player.uninstall();
+  eng::shutdownServices();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (auto code = parse(argc, argv, o)) return *code;
+  if (o.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!o.headless) {
+    return fail("the game window is not built yet; run with --headless (see --help)");
+  }
+  return runHeadless(o);
+}

@@ -81,6 +81,18 @@ void Engine::markPersistent(GameObject& g) {
   }
 }
 
+void Engine::moveToScene(GameObject& g, Scene& scene) {
+  if (g.transform().parent() || &g.scene() == &scene) return;
+  std::erase(g.scene_->roots_, &g);
+  scene.roots_.push_back(&g);
+  std::vector<GameObject*> sub;
+  collectSubtree(g, sub);
+  for (GameObject* o : sub) {
+    o->scene_ = &scene;
+    o->persistent_ = scene.persistent_;
+  }
+}
+
 void Engine::collectSubtree(GameObject& g, std::vector<GameObject*>& out) {
   out.push_back(&g);
   for (Transform* c : g.transform().children()) collectSubtree(c->gameObject(), out);

@@ -49,6 +49,8 @@ class Engine {
   GameObject& createObject(std::string name, Scene* scene = nullptr, bool startInactive = false);
   void destroy(GameObject&);
   void markPersistent(GameObject&);
+  // Moves a root object (and its subtree) to another scene's roots.
+  void moveToScene(GameObject& root, Scene& scene);
   // Wakes and enables a freshly built, active batch of objects in execution order (scene load, instantiate).
   void wakeBatch(const std::vector<GameObject*>& roots);
 
@@ -87,6 +89,7 @@ class Engine {
   TaskHandle startTask(Task t, GameObject* owner, Scene* scene, CancelToken token);
   void stopRoutines(Component& owner);
   void stopTasks(std::vector<std::shared_ptr<detail::CoState>>& list);
+  void stopTasksInSubtree(GameObject& root);
   void stopState(std::shared_ptr<detail::CoState> s);
   void resumeState(const std::shared_ptr<detail::CoState>& s);
   void resumeRoutines();     // phase 5

@@ -4,10 +4,11 @@ namespace eng {
 
 std::string LoadProblem::line() const {
   std::string s = file.empty() ? std::string("<memory>") : file;
-  s += ":";
-  if (!object.empty()) s += " object '" + object + "'";
-  if (!field.empty()) s += std::string(object.empty() ? "" : ",") + " field '" + field + "'";
-  s += ": " + message;
+  std::string where;
+  if (!object.empty()) where += "object '" + object + "'";
+  if (!field.empty()) where += std::string(where.empty() ? "" : ", ") + "field '" + field + "'";
+  s += where.empty() ? ": " : ": " + where + ": ";
+  s += message;
   return s;
 }
 

@@ -281,6 +281,12 @@ void Engine::stopTasks(std::vector<std::shared_ptr<detail::CoState>>& list) {
   for (auto& s : copy) stopState(s);
 }
 
+void Engine::stopTasksInSubtree(GameObject& root) {
+  std::vector<GameObject*> objs;
+  collectSubtree(root, objs);
+  for (GameObject* o : objs) stopTasks(o->tasks_);
+}
+
 namespace {
 bool ownerAlive(const detail::CoState& s) {
   if (s.isTask) {

@@ -1,11 +1,33 @@
 #include "engine/platform/services.hpp"
 
+#include <memory>
+
+#include "engine/audio/audio.hpp"
+#include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/load_report.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/input/action.hpp"
+#include "engine/pool/pool.hpp"
+#include "engine/scene/template.hpp"
 #include "engine/core/prefs.hpp"
+#include "engine/input/input.hpp"
+#include "engine/tween/tween.hpp"
 
 namespace eng {
 
-void installServices(Engine&, const ServiceOptions& opt) {
+namespace {
+std::unique_ptr<InputActionAsset> g_actions;
+bool g_actionsTried = false;
+}  // namespace
+
+void installServices(Engine& engine, const ServiceOptions& opt) {
+  input::reset();
+  installInput(engine);
+  installTweens(engine);
+  installPool(engine);
+  installAudio(engine);
+  scenes::install();
   if (opt.memoryPrefs) {
     setPrefs(Prefs::memory());
   } else {
@@ -14,6 +36,34 @@ void installServices(Engine&, const ServiceOptions& opt) {
   }
 }
 
-void shutdownServices() { setPrefs(nullptr); }
+void shutdownServices() {
+  g_actions.reset();
+  g_actionsTried = false;
+  shutdownPool();
+  shutdownAudio();
+  input::reset();
+  setPrefs(nullptr);
+}
+
+}  // namespace eng
+
+namespace eng {
+
+void registerEngine(Registry& reg) {
+  scenes::install();
+  registerAudio(reg);
+}
+
+InputActionAsset* gameActions() {
+  if (!g_actionsTried) {
+    g_actionsTried = true;
+    LoadReport report((assets().root() / "input/actions.json").string());
+    g_actions = InputActionAsset::fromFile(assets().root() / "input/actions.json", report);
+    report.flushToLog();
+    if (report.hasErrors()) g_actions.reset();
+    if (g_actions) g_actions->enable();
+  }
+  return g_actions.get();
+}
 
 }  // namespace eng

@@ -11,7 +11,14 @@ struct ServiceOptions {
   std::filesystem::path dataDir;        // otherwise: prefs.json in this folder (empty: the XDG default)
 };
 
+class Registry;
+class InputActionAsset;
+
 void installServices(Engine&, const ServiceOptions& = {});
 void shutdownServices();
+// Registers the engine's own component types ("eng.*") and asset formats.
+void registerEngine(Registry&);
+// The game's input actions (assets/input/actions.json), loaded and enabled on first use; null on error.
+InputActionAsset* gameActions();
 
 }  // namespace eng

@@ -16,7 +16,9 @@ TestWorld::TestWorld(TestWorldConfig cfg) : cfg_(cfg) {
   ec.seed = cfg.seed;
   ec.fixedDt = cfg.fixedDt;
   engine_ = std::make_unique<Engine>(ec);
-  installServices(*engine_, ServiceOptions{.memoryPrefs = true});
+  ServiceOptions so;
+  so.memoryPrefs = true;
+  installServices(*engine_, so);
 }
 
 TestWorld::~TestWorld() {

@@ -48,9 +48,18 @@ struct Recorder {
     calls.push_back(s);
     controls.push_back(c.control);
   }
-  void onStarted(const ActionContext& c) { add("started", c); }
-  void onPerformed(const ActionContext& c) { add("performed", c); }
-  void onCanceled(const ActionContext& c) { add("canceled", c); }
+  void onStarted(const ActionContext& c) {
+    EXPECT_EQ(c.phase, eng::ActionPhase::Started);
+    add("started", c);
+  }
+  void onPerformed(const ActionContext& c) {
+    EXPECT_EQ(c.phase, eng::ActionPhase::Performed);
+    add("performed", c);
+  }
+  void onCanceled(const ActionContext& c) {
+    EXPECT_EQ(c.phase, eng::ActionPhase::Canceled);
+    add("canceled", c);
+  }
   std::vector<std::string> take() { return std::exchange(calls, {}); }
 };
 
@@ -475,7 +484,7 @@ TEST_F(InputTest, ScriptPlayerBindsAndFeedsAtItsTimes) {
 }
 
 TEST_F(InputTest, InstalledIntoTheFrame) {
-  eng::Engine engine({});
+  eng::Engine engine(eng::EngineConfig{});
   eng::installInput(engine);
   std::string error;
   eng::InputScriptPlayer player(eng::parseInputScript("0.05 Jump press\n0.09 Jump release\n", error));

@@ -1,0 +1,72 @@
+#pragma once
+// Scripted input for the runner and tests: one event a line, "TIME ACTION press|release|value X [Y]".
+// TIME is game seconds; ACTION is an action name (or "Map/Action"), in double quotes when it has spaces:
+//   0.5 "Mouse Look" value 3 0
+// '#' outside quotes starts a comment to the end of the line; blank lines are fine.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+class Engine;
+class InputAction;
+class InputActionAsset;
+
+struct ScriptEvent {
+  double time = 0;
+  std::string action;
+  enum Kind { Press, Release, Value } kind = Press;
+  float x = 0, y = 0;
+  bool hasY = false;
+  int line = 0;   // 1-based line of the script, for error messages
+};
+
+// On a bad line: error = "line N: <reason>" and an empty result. Events keep file order.
+std::vector<ScriptEvent> parseInputScript(std::string_view text, std::string& error);
+
+// Feeds script events through the action system at their times. A press drives the action's first binding
+// as if it fired (setControl of 1 on its path, or a 2-vector for a Vector2 action); a release writes 0;
+// a value writes X, or (X, Y) for a Vector2 action. An action whose first binding is a composite, unbound
+// or missing is driven through InputAction::inject instead.
+class InputScriptPlayer {
+ public:
+  InputScriptPlayer() = default;
+  explicit InputScriptPlayer(std::vector<ScriptEvent> events);
+  ~InputScriptPlayer();
+  InputScriptPlayer(const InputScriptPlayer&) = delete;
+  InputScriptPlayer& operator=(const InputScriptPlayer&) = delete;
+
+  // Events are played in time order; equal times keep file order. Resets playback.
+  void setEvents(std::vector<ScriptEvent> events);
+  // Resolves every event's action. On an unknown action: error = "line N: unknown action 'X'", false, and
+  // the player stays unbound (plays nothing).
+  bool bind(InputActionAsset& asset, std::string& error);
+  bool bound() const { return bound_; }
+
+  // Feeds every event with time <= now that has not been fed yet. Values reach the actions in the next
+  // processQueued, so call this before the input hook in the same frame (install() does).
+  void update(double now);
+  // Adds a Phase::Input hook, ahead of the input hook, that calls update(engine.now()). The player must
+  // outlive the hook or uninstall() first; the destructor uninstalls while that engine is current.
+  void install(Engine& engine);
+  void uninstall();
+
+  bool finished() const { return next_ >= events_.size(); }
+  std::size_t fedCount() const { return next_; }
+  const std::vector<ScriptEvent>& events() const { return events_; }
+
+ private:
+  void feed(const ScriptEvent& e, InputAction& a);
+  std::vector<ScriptEvent> events_;
+  std::vector<InputAction*> actions_;
+  std::vector<std::weak_ptr<void>> lives_;
+  std::size_t next_ = 0;
+  bool bound_ = false;
+  Engine* engine_ = nullptr;
+  int hook_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,14 @@
+#pragma once
+// The headless runner's closing summary: the game adds its keys ("player", "round", ...) here.
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+namespace eng::summary {
+
+using Provider = std::function<void(nlohmann::ordered_json&)>;
+void addProvider(Provider);
+void clearProviders();
+void fill(nlohmann::ordered_json& out);
+
+}  // namespace eng::summary
