@@ -57,6 +57,15 @@ GameObject& poolRoot(PoolState& s) {
   return r;
 }
 
+GameObject& create(PoolState& s, const Template& t) {
+  GameObject& g = instantiateInactive(t, &poolRoot(s).transform());
+  Record rec;
+  rec.source = &t;
+  rec.object = Ref<GameObject>(g);
+  s.records[g.id()] = rec;
+  return g;
+}
+
 GameObject& take(PoolState& s, const Template& t) {
   auto& list = s.kept[&t];
   while (!list.empty()) {
@@ -64,12 +73,7 @@ GameObject& take(PoolState& s, const Template& t) {
     list.pop_back();
     if (GameObject* g = r.get(); g && !g->isMarkedForDestroy()) return *g;
   }
-  GameObject& g = instantiateInactive(t, &poolRoot(s).transform());
-  Record rec;
-  rec.source = &t;
-  rec.object = Ref<GameObject>(g);
-  s.records[g.id()] = rec;
-  return g;
+  return create(s, t);
 }
 
 Task timedDespawn(Ref<GameObject> target, std::uint32_t generation, float lifetime) {
@@ -155,7 +159,7 @@ std::uint32_t spawnGeneration(const GameObject& g) {
 
 void prewarm(const Template& t, int count) {
   PoolState& s = state();
-  for (int i = 0; i < count; ++i) s.kept[&t].push_back(Ref<GameObject>(take(s, t)));
+  for (int i = 0; i < count; ++i) s.kept[&t].push_back(Ref<GameObject>(create(s, t)));
 }
 
 Stats stats(const Template& t) {

@@ -74,6 +74,27 @@ struct Probe : Component {
   }
 };
 
+struct IPowered {
+  virtual ~IPowered() = default;
+  virtual void powerOn() = 0;
+};
+
+struct Lamp : Component, IPowered {
+  bool on = false;
+  void powerOn() override { on = true; }
+};
+
+struct Switch : Component {
+  Ref<IPowered> powered;
+  Ref<IPowered> named;
+  EventList onFlip;
+  static void describe(Fields<Switch>& f) {
+    f.field("powered", &Switch::powered);
+    f.field("named", &Switch::named);
+    f.field("onFlip", &Switch::onFlip);
+  }
+};
+
 struct Note : Asset {
   std::string text;
 };
@@ -196,6 +217,41 @@ TEST_F(SceneLoad, BrokenSceneGivesOneClearLinePerProblem) {
   EXPECT_TRUE(called("w.start"));
 }
 
+TEST_F(SceneLoad, InterfaceReferencesAndOperations) {
+  world.registry().component<Lamp>("test.Lamp");
+  world.registry().component<Switch>("test.Switch");
+  world.registry().abstractComponent<IPowered>("test.IPowered");
+  world.registry().op<IPowered>("PowerOn", &IPowered::powerOn);
+  LoadReport report("switch.json");
+  Scene* s = load(R"({"format": 1, "objects": [
+      {"id": "lamp", "name": "Lamp", "components": [{"type": "test.Probe"}, {"type": "test.Lamp"}]},
+      {"id": "switch", "name": "Switch", "components": [{"type": "test.Switch", "fields": {
+          "powered": {"object": "lamp"},
+          "named": {"object": "lamp", "component": "test.IPowered"},
+          "onFlip": [{"target": "lamp", "component": "test.IPowered", "op": "PowerOn"},
+                     {"target": "switch", "component": "test.IPowered", "op": "PowerOn"}]}}]},
+      {"id": "bad", "name": "Bad", "components": [{"type": "test.Switch", "fields": {
+          "powered": {"object": "switch"}, "named": {"object": "lamp", "component": "test.Probe"}}}]}]})",
+                  report);
+  ASSERT_NE(s, nullptr);
+  auto* lamp = find(*s, "Lamp")->getComponent<Lamp>();
+  auto* sw = find(*s, "Switch")->getComponent<Switch>();
+  EXPECT_EQ(sw->powered.get(), static_cast<IPowered*>(lamp));
+  EXPECT_EQ(sw->named.get(), static_cast<IPowered*>(lamp));
+  ASSERT_EQ(sw->onFlip.bindingCount(), 1u);
+  sw->onFlip.invoke();
+  EXPECT_TRUE(lamp->on);
+  ASSERT_EQ(report.errorCount(), 3u);
+  EXPECT_NE(report.problems()[0].line().find("object 'switch' has no test.IPowered"), std::string::npos)
+      << report.problems()[0].line();
+  EXPECT_NE(report.problems()[1].line().find("object 'bad', field 'test.Switch.powered': object 'switch' has no test.IPowered"),
+            std::string::npos)
+      << report.problems()[1].line();
+  EXPECT_NE(report.problems()[2].line().find("component test.Probe on object 'lamp' is not a test.IPowered"),
+            std::string::npos)
+      << report.problems()[2].line();
+}
+
 TEST_F(SceneLoad, RequiredFieldErrorsDisableTheComponent) {
   LoadReport report("needy.json");
   Scene* s = load(R"({"format": 1, "objects": [
@@ -254,12 +310,24 @@ TEST_F(SceneLoad, EventListBindingsResolveAtLoadAndRunInOrder) {
   EXPECT_EQ(p->hits, 4);
   EXPECT_EQ(order, (std::vector<std::string>{"gun listener", "lamp listener"}));
 
+  // Code binds through the same registry, with the same argument checks.
+  OpValue two;
+  two.kind = ArgKind::Int;
+  two.i = 2;
+  EXPECT_TRUE(p->onFire.bind(*gun, p, "AddHits", two));
+  EXPECT_FALSE(p->onFire.bind(*gun, p, "AddHits"));
+  EXPECT_FALSE(p->onFire.bind(*gun, nullptr, "Nope"));
+  ASSERT_EQ(p->onFire.bindingCount(), 5u);
+  p->hits = 0;
+  p->onFire.invoke();
+  EXPECT_EQ(p->hits, 6);
+
   // A destroyed target and a destroyed owner are skipped.
   destroy(*lamp);
   world.step();
   order.clear();
   p->onFire.invoke();
-  EXPECT_EQ(p->hits, 8);
+  EXPECT_EQ(p->hits, 12);
   EXPECT_EQ(order, (std::vector<std::string>{"gun listener"}));
 
   // An exception ends the list and is logged with the owner's path.
