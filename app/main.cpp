@@ -148,6 +148,7 @@ int runHeadless(const Options& o) {
     player.install(engine);
   }
 
+  eng::app::starting.raise();
   const double dt = static_cast<double>(engine.fixedDt());
   long long frames = 0;
   for (; frames < o.frames && !eng::app::quitRequested(); ++frames) engine.frame(dt);
@@ -161,6 +162,7 @@ int runHeadless(const Options& o) {
     std::cout.flush();
     std::cout << s.dump() << std::endl;
   }
+  eng::app::quitting.raise();
   player.uninstall();
   eng::shutdownServices();
   return 0;

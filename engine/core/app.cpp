@@ -16,6 +16,10 @@
 extern char** environ;
 
 namespace eng::app {
+
+Event<> starting;
+Event<> quitting;
+
 namespace {
 std::atomic<bool> quitFlag{false};
 

@@ -5,7 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/event.hpp"
+
 namespace eng::app {
+
+// Raised by the run loops: once the engine and the game are set up, and before they are torn down.
+extern Event<> starting;
+extern Event<> quitting;
+
 
 std::string_view version();           // from the build ("0.1.0")
 std::filesystem::path workingDir();   // the current folder; empty if it cannot be read
