@@ -1,8 +1,12 @@
 #include "engine/platform/services.hpp"
 
 #include <memory>
+#include <vector>
 
+#include "engine/anim/anim.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/audio/audio.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/load_report.hpp"
@@ -27,6 +31,18 @@ void installServices(Engine& engine, const ServiceOptions& opt) {
   installTweens(engine);
   installPool(engine);
   installAudio(engine);
+  installAnimation(engine);
+  // A recycled instance keeps nothing of its last life: default animator states, silent sources.
+  pool::addResetHook("animators", [](GameObject& g) {
+    std::vector<Animator*> list;
+    g.getComponentsInChildren(list, true);
+    for (Animator* a : list) a->resetToDefaults();
+  });
+  pool::addResetHook("audio", [](GameObject& g) {
+    std::vector<AudioSource*> list;
+    g.getComponentsInChildren(list, true);
+    for (AudioSource* s : list) s->stop();
+  });
   scenes::install();
   if (opt.memoryPrefs) {
     setPrefs(Prefs::memory());
@@ -41,6 +57,7 @@ void shutdownServices() {
   g_actionsTried = false;
   shutdownPool();
   shutdownAudio();
+  shutdownAnimation();
   input::reset();
   setPrefs(nullptr);
 }
@@ -52,6 +69,7 @@ namespace eng {
 void registerEngine(Registry& reg) {
   scenes::install();
   registerAudio(reg);
+  registerAnimation(reg);
 }
 
 InputActionAsset* gameActions() {
