@@ -12,7 +12,10 @@
 #include "engine/core/load_report.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/input/action.hpp"
+#include "engine/nav/nav.hpp"
 #include "engine/pool/pool.hpp"
+#include "engine/scene/scene_file.hpp"
+#include "engine/scene/scene_loader.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/core/prefs.hpp"
 #include "engine/input/input.hpp"
@@ -23,6 +26,13 @@ namespace eng {
 namespace {
 std::unique_ptr<InputActionAsset> g_actions;
 bool g_actionsTried = false;
+
+// Every loaded scene gets its navigation mesh from its static geometry (cached on disk by a hash).
+void bakeNavigation(Scene& s) {
+  const nlohmann::json* settings = scenes::navigationSettings(s);
+  if (!settings) return;
+  nav::bakeScene(s, *settings);
+}
 }  // namespace
 
 void installServices(Engine& engine, const ServiceOptions& opt) {
@@ -32,6 +42,10 @@ void installServices(Engine& engine, const ServiceOptions& opt) {
   installPool(engine);
   installAudio(engine);
   installAnimation(engine);
+  installNavigation(engine);
+  nav::setCacheFolder(opt.memoryPrefs ? std::filesystem::path() : nav::defaultCacheFolder());
+  scenes::sceneLoaded.unsubscribe(&bakeNavigation);
+  scenes::sceneLoaded.subscribe(&bakeNavigation);
   // A recycled instance keeps nothing of its last life: default animator states, silent sources.
   pool::addResetHook("animators", [](GameObject& g) {
     std::vector<Animator*> list;
@@ -58,6 +72,8 @@ void shutdownServices() {
   shutdownPool();
   shutdownAudio();
   shutdownAnimation();
+  scenes::sceneLoaded.unsubscribe(&bakeNavigation);
+  shutdownNavigation();
   input::reset();
   setPrefs(nullptr);
 }
@@ -70,6 +86,7 @@ void registerEngine(Registry& reg) {
   scenes::install();
   registerAudio(reg);
   registerAnimation(reg);
+  registerNavigation(reg);
 }
 
 InputActionAsset* gameActions() {
