@@ -22,7 +22,9 @@
 #include "engine/core/time.hpp"
 #include "engine/input/action.hpp"
 #include "engine/input/input_script.hpp"
+#include "engine/platform/run_loop.hpp"
 #include "engine/platform/services.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/platform/summary.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/scene_registry.hpp"
@@ -39,6 +41,7 @@ constexpr const char* kUsage = R"(usage: holdout [options]
   --input FILE        a script of timed input events ("TIME ACTION press|release|value X [Y]")
   --assets DIR        use another asset folder
   --data-dir DIR      the folder of the preferences file
+  --screenshot FILE   headless: render the last frame for real and save it as a PNG
   --help              this text
 )";
 
@@ -46,10 +49,10 @@ struct Options {
   bool headless = false;
   bool summary = false;
   bool help = false;
-  std::string scene = "K Main Menu";
+  std::string scene = "Arena";
   long long frames = 600;
   std::optional<std::uint64_t> seed;
-  std::string input, assets, dataDir;
+  std::string input, assets, dataDir, screenshot;
 };
 
 int fail(const std::string& message, int code = 2) {
@@ -89,6 +92,8 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
       if (!value(o.input)) return fail("--input needs a file");
     } else if (a == "--assets") {
       if (!value(o.assets)) return fail("--assets needs a folder");
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return fail("--screenshot needs a file");
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return fail("--data-dir needs a folder");
     } else {
@@ -106,14 +111,14 @@ std::optional<std::string> readFile(const std::string& path) {
   return ss.str();
 }
 
-int runHeadless(const Options& o) {
+int run(const Options& o) {
   if (!o.assets.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(o.assets, ec)) return fail("asset folder '" + o.assets + "' not found", 1);
     eng::assets().setRoot(o.assets);
   }
   eng::EngineConfig cfg;
-  cfg.headless = true;
+  cfg.headless = o.headless;
   cfg.seed = o.seed.value_or(0);
   eng::Engine engine(cfg);
   if (o.seed) eng::testing::seedRandom(*o.seed);
@@ -149,9 +154,24 @@ int runHeadless(const Options& o) {
   }
 
   eng::app::starting.raise();
+  if (!o.headless) {
+    eng::RunLoopConfig rc;
+    rc.dataDir = o.dataDir;
+    int code = eng::runWindowed(engine, rc);
+    eng::app::quitting.raise();
+    player.uninstall();
+    eng::shutdownServices();
+    return code;
+  }
+  if (!o.screenshot.empty() && !eng::renderer::enablePictures()) {
+    return fail("--screenshot: no rendering context could be made on this machine", 1);
+  }
   const double dt = static_cast<double>(engine.fixedDt());
   long long frames = 0;
   for (; frames < o.frames && !eng::app::quitRequested(); ++frames) engine.frame(dt);
+  if (!o.screenshot.empty() && !eng::renderer::saveScreenshot(o.screenshot)) {
+    return fail("--screenshot: could not write '" + o.screenshot + "'", 1);
+  }
 
   if (o.summary) {
     nlohmann::ordered_json s;
@@ -177,8 +197,5 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (!o.headless) {
-    return fail("the game window is not built yet; run with --headless (see --help)");
-  }
-  return runHeadless(o);
+  return run(o);
 }

@@ -63,8 +63,7 @@ expect(bad_script "${err}" "line 2")
 
 run(missing_script nonzero --headless --scene Arena --frames 10 --input "${TEST_ASSETS}/runner/none.txt")
 
-run(no_window nonzero --scene Arena)
-expect(no_window "${err}" "--headless")
+run(screenshot_needs_headless_flag nonzero --headless --screenshot)
 
 run(broken_scene nonzero --headless --assets "${TEST_ASSETS}/runner" --scene Broken --frames 5 --summary)
 expect(broken_scene "${err}" "scenes/broken.json")

@@ -14,6 +14,7 @@
 #include "engine/input/action.hpp"
 #include "engine/nav/nav.hpp"
 #include "engine/pool/pool.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/scene/template.hpp"
@@ -43,6 +44,7 @@ void installServices(Engine& engine, const ServiceOptions& opt) {
   installAudio(engine);
   installAnimation(engine);
   installNavigation(engine);
+  installRender(engine);
   nav::setCacheFolder(opt.memoryPrefs ? std::filesystem::path() : nav::defaultCacheFolder());
   scenes::sceneLoaded.unsubscribe(&bakeNavigation);
   scenes::sceneLoaded.subscribe(&bakeNavigation);
@@ -74,6 +76,7 @@ void shutdownServices() {
   shutdownAnimation();
   scenes::sceneLoaded.unsubscribe(&bakeNavigation);
   shutdownNavigation();
+  shutdownRender();
   input::reset();
   setPrefs(nullptr);
 }
@@ -87,6 +90,7 @@ void registerEngine(Registry& reg) {
   registerAudio(reg);
   registerAnimation(reg);
   registerNavigation(reg);
+  registerRender(reg);
 }
 
 InputActionAsset* gameActions() {
