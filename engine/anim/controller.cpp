@@ -124,7 +124,7 @@ bool conditionFits(ConditionMode mode, ParameterType type) {
   return false;
 }
 
-std::string at(std::string_view base, std::size_t i) { return std::string(base) + "[" + std::to_string(i) + "]"; }
+std::string at(std::string_view base, std::size_t i) { return std::string(base) + eng::indexSegment(i); }
 
 }  // namespace
 

@@ -486,7 +486,7 @@ bool readLayerMask(LayerMask& out, const json& j, ReadContext& ctx) {
   }
   LayerMask m = 0;
   for (std::size_t i = 0; i < j.size(); ++i) {
-    FieldScope scope(ctx.report, "[" + std::to_string(i) + "]");
+    FieldScope scope(ctx.report, eng::indexSegment(i));
     bitOf(j[i], m);
   }
   out = m;
@@ -512,7 +512,7 @@ bool readCurve(AnimationCurve& out, const json& j, ReadContext& ctx) {
   std::vector<AnimationCurve::Key> list;
   bool ok = true;
   for (std::size_t i = 0; i < keys->size(); ++i) {
-    FieldScope scope(ctx.report, "[" + std::to_string(i) + "]");
+    FieldScope scope(ctx.report, eng::indexSegment(i));
     const json& k = (*keys)[i];
     if (!k.is_object()) {
       reportWrongType(ctx, "a key {time, value, inTangent, outTangent}", k, noValue());
@@ -802,7 +802,7 @@ bool readEventList(EventList& out, const json& j, ReadContext& ctx) {
   }
   out.clearBindings();
   for (std::size_t i = 0; i < j.size(); ++i) {
-    FieldScope scope(ctx.report, "[" + std::to_string(i) + "]");
+    FieldScope scope(ctx.report, eng::indexSegment(i));
     const json& b = j[i];
     if (!b.is_object()) {
       reportWrongType(ctx, "a binding {\"target\", \"op\"}", b, noValue());

@@ -342,7 +342,7 @@ bool readVector(std::vector<E>& out, const nlohmann::json& j, ReadContext& ctx, 
   std::vector<E> tmp(j.size());
   std::vector<char> bad(j.size(), 0);
   for (std::size_t i = 0; i < j.size(); ++i) {
-    FieldScope scope(ctx.report, "[" + std::to_string(i) + "]");
+    FieldScope scope(ctx.report, eng::indexSegment(i));
     if constexpr (std::is_same_v<E, bool>) {
       bool b = false;
       bad[i] = !readValue(b, j[i], ctx, elementRule);

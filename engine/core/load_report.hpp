@@ -44,6 +44,15 @@ class LoadReport {
   std::size_t logged_ = 0;
 };
 
+// "[i]", the field-path segment of a list element. Built by appends: g++ 12 warns falsely (-Wrestrict)
+// on the concatenation.
+inline std::string indexSegment(std::size_t i) {
+  std::string s = "[";
+  s += std::to_string(i);
+  s += ']';
+  return s;
+}
+
 // Pushes a field segment for the life of the scope.
 class FieldScope {
  public:

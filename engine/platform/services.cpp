@@ -12,7 +12,11 @@
 #include "engine/core/load_report.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/input/action.hpp"
+#include "engine/movement/character_movement.hpp"
 #include "engine/nav/nav.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/render/particle_system.hpp"
 #include "engine/pool/pool.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_file.hpp"
@@ -27,6 +31,15 @@ namespace eng {
 namespace {
 std::unique_ptr<InputActionAsset> g_actions;
 bool g_actionsTried = false;
+
+// Particles that collide cast their rays through the physics world.
+std::optional<ParticleRayHit> particleRay(vec3 origin, vec3 dir, float length, LayerMask mask) {
+  QueryFilter f;
+  f.mask = mask;
+  auto hit = physics::raycast(origin, dir, length, f);
+  if (!hit || !hit->collider) return std::nullopt;
+  return ParticleRayHit{hit->point, hit->normal, hit->distance, &hit->collider->gameObject()};
+}
 
 // Every loaded scene gets its navigation mesh from its static geometry (cached on disk by a hash).
 void bakeNavigation(Scene& s) {
@@ -43,7 +56,16 @@ void installServices(Engine& engine, const ServiceOptions& opt) {
   installPool(engine);
   installAudio(engine);
   installAnimation(engine);
+  installPhysics(engine);
+  installMovement(engine);
+  particles::setRaycastHook(&particleRay);
+  pool::addResetHook("rigidbodies", [](GameObject& g) {
+    std::vector<Rigidbody*> list;
+    g.getComponentsInChildren(list, true);
+    for (Rigidbody* b : list) b->resetMotion();
+  });
   installNavigation(engine);
+  nav::setGeometrySource(&physics::collectStaticTriangles);
   installRender(engine);
   nav::setCacheFolder(opt.memoryPrefs ? std::filesystem::path() : nav::defaultCacheFolder());
   scenes::sceneLoaded.unsubscribe(&bakeNavigation);
@@ -77,6 +99,8 @@ void shutdownServices() {
   scenes::sceneLoaded.unsubscribe(&bakeNavigation);
   shutdownNavigation();
   shutdownRender();
+  shutdownMovement();
+  shutdownPhysics();
   input::reset();
   setPrefs(nullptr);
 }
@@ -89,7 +113,13 @@ void registerEngine(Registry& reg) {
   scenes::install();
   registerAudio(reg);
   registerAnimation(reg);
+  registerPhysics(reg);
+  registerMovement(reg);
   registerNavigation(reg);
+  reg.assetFormat<InputActionAsset>(
+      "InputActionAsset", [](const nlohmann::json& doc, std::string_view, LoadReport& report) {
+        return InputActionAsset::load(doc, report);
+      });
   registerRender(reg);
 }
 

@@ -1,11 +1,14 @@
 #include "core/game_registration.hpp"
 
+#include "core/core_registration.hpp"
 #include "engine/core/registry.hpp"
+#include "player/player_registration.hpp"
 
 namespace holdout {
 
-void registerGame(eng::Registry&) {
-  // The game folders add their registration calls here as they land.
+void registerGame(eng::Registry& reg) {
+  registerCore(reg);
+  registerPlayer(reg);
 }
 
 }  // namespace holdout

@@ -585,7 +585,8 @@ TEST_F(Nav, SceneBakeReadsItsSettingsAndAsksThePhysicsForTriangles) {
   LayerMask asked = 0;
   int calls = 0;
   Scene& scene = world.engine().activeScene();
-  EXPECT_FALSE(nav::bakeScene(scene, nlohmann::json::object()));   // no geometry source yet
+  nav::setGeometrySource(nullptr);   // the services install the physics source; start without one
+  EXPECT_FALSE(nav::bakeScene(scene, nlohmann::json::object()));
   EXPECT_TRUE(world.log().contains(log::Level::Warning, "no geometry source"));
 
   nav::setGeometrySource([&](const Scene&, LayerMask mask, std::vector<vec3>& v, std::vector<int>& i) {

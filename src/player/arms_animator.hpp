@@ -1,0 +1,21 @@
+#pragma once
+// What the player's parts need from the first-person arms animator (VKLPlayerViewmodelAnimator).
+
+namespace eng {
+class AnimatorController;
+}
+
+namespace holdout {
+
+class IArmsAnimator {
+ public:
+  virtual ~IArmsAnimator() = default;
+  virtual void PlayDeathAnimation() = 0;
+  virtual void PlayInjectAnimation() = 0;   // the "Life Saver" revive
+  // The arms take the held item's controller; null keeps the current one.
+  virtual void RefreshOverrideController(const eng::AnimatorController* controller) = 0;
+  virtual void PlayEquipAnimation() = 0;    // "Unholster"
+  virtual void PlayUnequipAnimation() = 0;  // "Holster"
+};
+
+}  // namespace holdout

@@ -1,0 +1,10 @@
+#include "player/player_hud.hpp"
+
+namespace holdout {
+
+eng::InstanceSlot<IPlayerHud>& IPlayerHud::Slot() {
+  static eng::InstanceSlot<IPlayerHud> slot;
+  return slot;
+}
+
+}  // namespace holdout

@@ -1,0 +1,103 @@
+#pragma once
+// What the player carries and can spend: the held items, the owned perks and the points wallet. Points
+// reach the wallet only through the event hub (10 per hit a zombie survives, 50 per kill, barricade
+// rewards) and the spawn's starting points, each scaled by the whole part of "PointsMultiplier".
+//
+// This holds the wallet, the starting item and the item-in-hand basics; switching, replacing and dropping
+// items, weapon mods and the rest of the perk queries build on playerItems and playerPerks.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/gameplay_events.hpp"
+#include "engine/core/assets.hpp"
+#include "engine/core/fields.hpp"
+#include "engine/core/handle.hpp"
+#include "engine/core/object.hpp"
+#include "player/player_equipable.hpp"
+#include "player/player_item.hpp"
+
+namespace holdout {
+
+class IArmsAnimator;
+class IPlayerHub;
+class VKLPlayerValues;
+
+class VKLPlayerInventory : public eng::Component {
+ public:
+  static constexpr std::int32_t kPointsPerHit = 10;
+  static constexpr std::int32_t kPointsPerKill = 50;
+
+  // ---- points wallet ----
+  std::int32_t Points() const { return points; }
+  // points += amount x the whole part of "PointsMultiplier" (read with default 1); the HUD shows the total.
+  void AddPoints(std::int32_t amount);
+  // points -= amount, unchecked: spenders compare first (PointsCheck), so it only goes negative if they don't.
+  void RemovePoints(std::int32_t amount);
+  bool PointsCheck(std::int32_t amount) const { return points >= amount; }
+
+  // ---- starting item; the hub sets it from the spawn record before the inventory starts ----
+  void SetStartingItem(VKLPlayerItem* item) { startingItem = item; }
+  VKLPlayerItem* StartingItem() const { return startingItem.get(); }
+
+  // ---- held items ----
+  // The item in hand, or null while nothing is held.
+  VKLPlayerEquipable* GetCurrentEquipable() const;
+  std::int32_t GetEquipableCount() const { return static_cast<std::int32_t>(playerItems.size()); }
+  // The whole part of "MaxEquipableCount" (read with default 1).
+  std::int32_t GetMaxEquipableCount();
+  // Creates the item's object under the weapon holder; when its root carries a VKLPlayerEquipable, appends
+  // it to the held items and runs InitializeReferences, InitializeValues and SoftReset. Returns the object
+  // either way; null when the item has no template.
+  eng::GameObject* CreateEquipable(VKLPlayerItem& item);
+  // Shows the item in hand and hides the others; SoftReset, the arms' controller and equip animation, and
+  // the item's view offset.
+  void SelectEquipable();
+  void SetEquipableIndex(std::int32_t index) { currentItemIndex = index; }
+  std::int32_t CurrentItemIndex() const { return currentItemIndex; }
+  const std::vector<eng::Ref<VKLPlayerEquipable>>& PlayerItems() const { return playerItems; }
+
+  // ---- perks ----
+  void AddPerk(VKLPlayerItem& perk) { playerPerks.emplace_back(&perk); }   // no duplicate check
+  bool HasPerk(std::string_view name) const;       // by item name, exact
+  void RemovePerk(std::string_view name);           // every perk of that name
+  const std::vector<eng::AssetRef<VKLPlayerItem>>& PlayerPerks() const { return playerPerks; }
+
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
+
+  static void describe(eng::Fields<VKLPlayerInventory>& f) {
+    f.field("pchAnimator", &VKLPlayerInventory::PCHAnimator);
+    f.field("weaponHolder", &VKLPlayerInventory::WeaponHolder);
+    f.field("startingItem", &VKLPlayerInventory::startingItem);
+    f.field("playerItems", &VKLPlayerInventory::playerItems);
+    f.field("playerPerks", &VKLPlayerInventory::playerPerks);
+    f.field("currentItemIndex", &VKLPlayerInventory::currentItemIndex).min(0);
+    f.field("points", &VKLPlayerInventory::points);
+    f.field("maxEquipables", &VKLPlayerInventory::maxEquipables).min(0);
+  }
+
+ private:
+  void OnZombieDamaged();
+  void OnZombieDeath(ZombieDeathInfo info);
+  void OnRewardPoints(RewardPointsInfo info);
+  void OnPlayerDeath(PlayerDeathInfo info);
+
+  IPlayerHub* hub();
+  VKLPlayerValues* values();
+  void showPoints();
+
+  eng::Ref<IArmsAnimator> PCHAnimator;
+  eng::Ref<eng::GameObject> WeaponHolder;
+  eng::AssetRef<VKLPlayerItem> startingItem;
+  std::vector<eng::Ref<VKLPlayerEquipable>> playerItems;
+  std::vector<eng::AssetRef<VKLPlayerItem>> playerPerks;   // perk definitions, in the order bought
+  std::int32_t currentItemIndex = 0;
+  std::int32_t points = 0;
+  std::int32_t maxEquipables = 0;
+  eng::Ref<IPlayerHub> player;
+};
+
+}  // namespace holdout

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace eng {
+class Registry;
+}
+
+namespace holdout {
+
+// The player's values, vitals, inventory wallet, view offset override, item definitions and the
+// contracts its parts meet through. Safe to call more than once.
+void registerPlayer(eng::Registry& reg);
+
+}  // namespace holdout
