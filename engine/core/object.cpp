@@ -30,6 +30,8 @@ bool rejectNonFinite(bool ok, const Transform& t, const char* what) {
 
 void Transform::markChanged() { stamp_ = ++g_stamp; }
 
+std::uint64_t Transform::globalStamp() { return g_stamp; }
+
 std::uint64_t Transform::changeStamp() const {
   std::uint64_t s = stamp_;
   for (const Transform* p = parent_; p; p = p->parent_) s = std::max(s, p->stamp_);

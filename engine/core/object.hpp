@@ -79,6 +79,8 @@ class Transform {
 
   // Bumped on every change of this transform or an ancestor's; lets physics and rendering sync lazily.
   std::uint64_t changeStamp() const;
+  // Bumped by every change of any transform: a cache can skip its whole sync when this has not moved.
+  static std::uint64_t globalStamp();
 
  private:
   friend class GameObject;

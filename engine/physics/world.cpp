@@ -855,6 +855,8 @@ void World::syncObject(ObjectEntry& o, bool layers) {
 }
 
 void World::sync(bool layers) {
+  // Nothing moved, nothing was rebuilt: the Bullet world already matches the scene.
+  if (!layers && dirty_.empty() && !jointsDirty_ && syncedStamp_ == Transform::globalStamp() && syncedOnce_) return;
   if (batchDepth_ > 0 && !layers) {
     if (batchSynced_ && dirty_.empty() && !jointsDirty_) return;
     batchSynced_ = true;
@@ -872,6 +874,8 @@ void World::sync(bool layers) {
     for (auto& [jp, j] : joints_)
       if (!j->inWorld) buildJoint(*j);
   }
+  syncedStamp_ = Transform::globalStamp();
+  syncedOnce_ = true;
 }
 
 void World::resortBodies() {

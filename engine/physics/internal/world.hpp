@@ -169,6 +169,8 @@ class World {
   void removeJoint(JointEntry& j);
   void forgetPairs(ObjectId colliderId);
   void syncObject(ObjectEntry& o, bool layers = true);
+  std::uint64_t syncedStamp_ = 0;
+  bool syncedOnce_ = false;
   void placeOwn(ObjectEntry& o, const btTransform& pose);
   void writeBack();
   void resortBodies();
