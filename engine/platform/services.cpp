@@ -19,6 +19,7 @@
 #include "engine/render/particle_system.hpp"
 #include "engine/pool/pool.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/ui/ui.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/scene/template.hpp"
@@ -67,6 +68,7 @@ void installServices(Engine& engine, const ServiceOptions& opt) {
   installNavigation(engine);
   nav::setGeometrySource(&physics::collectStaticTriangles);
   installRender(engine);
+  installUi(engine);
   nav::setCacheFolder(opt.memoryPrefs ? std::filesystem::path() : nav::defaultCacheFolder());
   scenes::sceneLoaded.unsubscribe(&bakeNavigation);
   scenes::sceneLoaded.subscribe(&bakeNavigation);
@@ -98,6 +100,7 @@ void shutdownServices() {
   shutdownAnimation();
   scenes::sceneLoaded.unsubscribe(&bakeNavigation);
   shutdownNavigation();
+  shutdownUi();
   shutdownRender();
   shutdownMovement();
   shutdownPhysics();
@@ -121,6 +124,7 @@ void registerEngine(Registry& reg) {
         return InputActionAsset::load(doc, report);
       });
   registerRender(reg);
+  registerUi(reg);
 }
 
 InputActionAsset* gameActions() {
