@@ -11,6 +11,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
+#include "engine/platform/debug_draw.hpp"
 #include "engine/platform/sdl_input.hpp"
 #include "engine/render/renderer.hpp"
 
@@ -67,6 +68,7 @@ int runWindowed(Engine& engine, const RunLoopConfig& config) {
       if (e.type == SDL_QUIT) app::quit();
       window->handleEvent(e);
       if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F12) screenshot = true;
+      if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3) debugdraw::toggle();
       input->handleEvent(e);
     }
     if (app::quitRequested()) break;

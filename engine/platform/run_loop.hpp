@@ -1,7 +1,8 @@
 #pragma once
 // The windowed run loop: opens the window, gives its context to the renderer and SDL's devices to the
 // input system, then polls events, runs Engine::frame with the real delta and presents, until the game
-// quits (app::quit) or the window is closed. F12 saves a screenshot to the user's data folder.
+// quits (app::quit) or the window is closed. F12 saves a screenshot to the user's data folder; F3
+// toggles the debug overlay of colliders and navigation.
 #include <filesystem>
 #include <string>
 

@@ -9,6 +9,7 @@
 #include "engine/core/text.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/ui/ui.hpp"
 
 namespace eng {
 
@@ -273,6 +274,10 @@ void SdlInputBackend::padDpad(Pad& pad, int which, bool down) {
 
 void SdlInputBackend::handleEvent(const SDL_Event& e) {
   switch (e.type) {
+    case SDL_TEXTINPUT:
+      // Typed characters (after keyboard layout and compose) go to the focused text field.
+      ui::injectText(e.text.text);
+      return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (e.key.repeat) return;
@@ -371,6 +376,7 @@ void SdlInputBackend::poll() {
     input::pushDeviceChange(mouseDevice(), DeviceChange::Added);
     if (SDL_GetNumTouchDevices() > 0) input::pushDeviceChange(touchDevice(), DeviceChange::Added);
   }
+  syncTextInput();
   std::vector<Pending> batch;
   batch.swap(pending_);
   for (const Pending& p : batch) {
@@ -387,6 +393,16 @@ void SdlInputBackend::poll() {
   if (!scrollZero || !scrollWasZero_) input::pushControl2("<Mouse>/scroll", scroll_, mouseDevice());
   scrollWasZero_ = scrollZero;
   scroll_ = vec2(0.f);
+}
+
+void SdlInputBackend::syncTextInput() {
+  // SDL's text input shows an on-screen keyboard or IME on some systems, so it runs only while a text
+  // field has focus.
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  const bool want = ui::wantsTextInput();
+  if (want == (SDL_IsTextInputActive() == SDL_TRUE)) return;
+  if (want) SDL_StartTextInput();
+  else SDL_StopTextInput();
 }
 
 void SdlInputBackend::applyCursor(CursorLock lock, bool visible) {

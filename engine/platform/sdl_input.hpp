@@ -11,6 +11,8 @@
 //   touch            "<Touchscreen>/touch0/press", "touch0/position" (pixels, bottom-left origin),
 //                    "touch0/delta"; fingers take the lowest free slot, 0 to 9
 //
+// Text input (SDL_TEXTINPUT) goes to ui::injectText; SDL's text input runs only while ui::wantsTextInput().
+//
 // The run loop hands it every SDL event; poll() pushes what arrived since the last poll, in order, plus the
 // summed mouse delta and scroll. Losing focus releases every held key and button; a controller that goes
 // away releases its controls and is reported as removed.
@@ -85,6 +87,7 @@ class SdlInputBackend final : public InputBackend {
   void padDpad(Pad& pad, int which, bool down);
   int fingerSlot(std::int64_t finger, bool create);
   void touch(int slot, std::string_view what, vec2 value, bool twoD);
+  void syncTextInput();   // SDL text input on while a UI text field wants it
 
   Window* window_;
   std::vector<Pending> pending_;

@@ -18,7 +18,9 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/pool/pool.hpp"
+#include "engine/platform/debug_draw.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/settings/builtin_connections.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/scene_loader.hpp"
@@ -69,6 +71,7 @@ void installServices(Engine& engine, const ServiceOptions& opt) {
   nav::setGeometrySource(&physics::collectStaticTriangles);
   installRender(engine);
   installUi(engine);
+  installDebugDraw(engine);
   nav::setCacheFolder(opt.memoryPrefs ? std::filesystem::path() : nav::defaultCacheFolder());
   scenes::sceneLoaded.unsubscribe(&bakeNavigation);
   scenes::sceneLoaded.subscribe(&bakeNavigation);
@@ -100,6 +103,7 @@ void shutdownServices() {
   shutdownAnimation();
   scenes::sceneLoaded.unsubscribe(&bakeNavigation);
   shutdownNavigation();
+  shutdownDebugDraw();
   shutdownUi();
   shutdownRender();
   shutdownMovement();
@@ -125,6 +129,7 @@ void registerEngine(Registry& reg) {
       });
   registerRender(reg);
   registerUi(reg);
+  registerSettingsConnections(reg);
 }
 
 InputActionAsset* gameActions() {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/math.hpp"
 #include "engine/scene/template.hpp"
@@ -11,6 +12,10 @@
 #include "player/player_hub.hpp"
 #include "player/player_hud.hpp"
 #include "player/player_values.hpp"
+#include "core/upgradable.hpp"
+#include "engine/core/routine.hpp"
+#include "weapons/ammo.hpp"
+#include "weapons/player_gun.hpp"
 
 namespace holdout {
 
@@ -129,6 +134,154 @@ void VKLPlayerInventory::SelectEquipable() {
       if (IPlayerHub* h = hub()) h->SetOverride(*offset);
     }
   }
+}
+
+VKLPlayerEquipable* VKLPlayerInventory::FindEquipable(const VKLPlayerItem* item) const {
+  if (!item) return nullptr;
+  for (const auto& r : playerItems)
+    if (VKLPlayerEquipable* e = r.get(); e && e->GetItemData() == item) return e;
+  return nullptr;
+}
+
+std::int32_t VKLPlayerInventory::indexOf(const VKLPlayerEquipable* e) const {
+  for (std::size_t i = 0; i < playerItems.size(); ++i)
+    if (playerItems[i].get() == e) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+void VKLPlayerInventory::stepIndex(float axis) {
+  currentItemIndex += axis < 0 ? -1 : 1;
+  const std::int32_t count = GetEquipableCount();
+  if (currentItemIndex > count - 1) currentItemIndex = 0;
+  else if (currentItemIndex < 0) currentItemIndex = std::max(0, count - 1);
+}
+
+// ---- timed item changes ----
+
+void VKLPlayerInventory::AddNewEquipable(VKLPlayerItem* item) {
+  if (!item) return;
+  enqueue({ChangeKind::Add, item});
+}
+
+void VKLPlayerInventory::RemoveAndReplaceCurrentEquipable(VKLPlayerItem* item) {
+  if (!item) return;
+  enqueue({ChangeKind::Replace, item});
+}
+
+void VKLPlayerInventory::RemoveCurrentEquipable() { enqueue({ChangeKind::Remove, {}}); }
+
+void VKLPlayerInventory::SwitchEquipable(float axis) {
+  if (GetEquipableCount() < 1) return;
+  if (ChangePending() || isSwitching) {
+    eng::log::debug("VKLPlayerInventory: a switch waits for no one; refused while an item change runs");
+    return;
+  }
+  // The index moves at once: readers see the new item while the old one is still being put away.
+  stepIndex(axis);
+  isSwitching = true;
+  enqueue({ChangeKind::Switch, {}});
+}
+
+void VKLPlayerInventory::enqueue(Change change) {
+  pending.push_back(change);
+  if (!changeRunning) {
+    changeRunning = true;
+    // A task, not a routine: item changes finish even if the rig is hidden meanwhile.
+    eng::runTask(ChangeQueueTask(), gameObject());
+  }
+}
+
+void VKLPlayerInventory::holster() {
+  if (IArmsAnimator* arms = PCHAnimator.get()) arms->PlayUnequipAnimation();
+}
+
+void VKLPlayerInventory::dropObject(eng::Ref<VKLPlayerEquipable> item) {
+  if (VKLPlayerEquipable* e = item.get()) eng::destroy(e->gameObject());
+}
+
+eng::Task VKLPlayerInventory::ChangeQueueTask() {
+  while (!pending.empty()) {
+    const Change change = pending.front();
+    pending.pop_front();
+    VKLPlayerItem* item = change.item.get();
+    switch (change.kind) {
+      case ChangeKind::Add:
+      case ChangeKind::Replace: {
+        const bool replace = change.kind == ChangeKind::Replace ||
+                             (GetEquipableCount() >= GetMaxEquipableCount() && GetEquipableCount() > 0);
+        eng::Ref<VKLPlayerEquipable> old;
+        if (replace) old = eng::Ref<VKLPlayerEquipable>(GetCurrentEquipable());
+        holster();
+        co_await eng::delay(kHolsterTime);
+        if (replace && old) std::erase(playerItems, old);
+        const std::size_t before = playerItems.size();
+        CreateEquipable(*item);
+        if (playerItems.size() > before) currentItemIndex = static_cast<std::int32_t>(playerItems.size()) - 1;
+        else currentItemIndex = std::clamp(currentItemIndex, 0, std::max(0, GetEquipableCount() - 1));
+        SelectEquipable();
+        if (replace) dropObject(old);
+        break;
+      }
+      case ChangeKind::Remove: {
+        if (GetEquipableCount() <= 1) {
+          eng::log::warning("VKLPlayerInventory: '{0}' keeps its last item; dropping it is refused", path());
+          break;
+        }
+        eng::Ref<VKLPlayerEquipable> old(GetCurrentEquipable());
+        holster();
+        co_await eng::delay(kHolsterTime);
+        std::erase(playerItems, old);
+        stepIndex(1);
+        if (VKLPlayerEquipable* next = GetCurrentEquipable()) next->MarkFlags(false);
+        isSwitching = true;
+        holster();
+        dropObject(old);
+        co_await eng::delay(kHolsterTime);
+        if (VKLPlayerEquipable* next = GetCurrentEquipable()) next->MarkFlags(false);
+        SelectEquipable();
+        co_await eng::delay(kUnholsterTime);
+        isSwitching = false;
+        break;
+      }
+      case ChangeKind::Switch: {
+        if (VKLPlayerEquipable* next = GetCurrentEquipable()) next->MarkFlags(false);
+        isSwitching = true;
+        holster();
+        co_await eng::delay(kHolsterTime);
+        if (VKLPlayerEquipable* next = GetCurrentEquipable()) next->MarkFlags(false);
+        SelectEquipable();
+        co_await eng::delay(kUnholsterTime);
+        isSwitching = false;
+        break;
+      }
+    }
+  }
+  changeRunning = false;
+}
+
+// ---- forwarding to the guns ----
+
+void VKLPlayerInventory::FillAmmo() {
+  for (const auto& r : playerItems)
+    if (auto* ammo = dynamic_cast<IAmmoReceiver*>(r.get())) ammo->FillAmmo();
+}
+
+void VKLPlayerInventory::AddAmmo(std::int32_t amount) {
+  if (auto* ammo = dynamic_cast<IAmmoReceiver*>(GetCurrentEquipable())) ammo->AddAmmo(amount);
+}
+
+bool VKLPlayerInventory::HasWeaponMod(const VKLHitEffect* mod) const {
+  auto* gun = dynamic_cast<VKLPlayerGun*>(GetCurrentEquipable());
+  return gun && gun->HasMod(mod);
+}
+
+void VKLPlayerInventory::AddWeaponMod(VKLHitEffect* mod) {
+  if (auto* gun = dynamic_cast<VKLPlayerGun*>(GetCurrentEquipable())) gun->AddMod(mod);
+}
+
+IUpgradable* VKLPlayerInventory::GetCurrentUpgradable() const {
+  VKLPlayerEquipable* e = GetCurrentEquipable();
+  return e ? e->gameObject().getComponent<IUpgradable>() : nullptr;
 }
 
 // ---- perks ----

@@ -3,9 +3,11 @@
 // reach the wallet only through the event hub (10 per hit a zombie survives, 50 per kill, barricade
 // rewards) and the spawn's starting points, each scaled by the whole part of "PointsMultiplier".
 //
-// This holds the wallet, the starting item and the item-in-hand basics; switching, replacing and dropping
-// items, weapon mods and the rest of the perk queries build on playerItems and playerPerks.
+// Item changes (add, replace, drop, switch) are timed and run one after another through one queue: each
+// decides what to add or replace when its turn comes, so two quick pickups never go over capacity and a
+// replaced item is destroyed exactly once. Switching is refused while any change is pending or running.
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -14,13 +16,16 @@
 #include "engine/core/fields.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
+#include "engine/core/routine.hpp"
+#include "player/arms_animator.hpp"   // the field description needs the complete type
 #include "player/player_equipable.hpp"
 #include "player/player_item.hpp"
 
 namespace holdout {
 
-class IArmsAnimator;
 class IPlayerHub;
+class IUpgradable;
+class VKLHitEffect;
 class VKLPlayerValues;
 
 class VKLPlayerInventory : public eng::Component {
@@ -54,6 +59,30 @@ class VKLPlayerInventory : public eng::Component {
   // the item's view offset.
   void SelectEquipable();
   void SetEquipableIndex(std::int32_t index) { currentItemIndex = index; }
+  bool HasItem(const VKLPlayerItem* item) const { return FindEquipable(item) != nullptr; }
+  VKLPlayerEquipable* FindEquipable(const VKLPlayerItem* item) const;
+
+  // Timed item changes; each returns at once and waits its turn in the queue.
+  static constexpr float kHolsterTime = 0.5f;     // holster before the hands change
+  static constexpr float kUnholsterTime = 0.7f;   // a switch is over this long after the new item shows
+  // Adds the item, or replaces the item in hand when the hands are full at the time the change runs.
+  void AddNewEquipable(VKLPlayerItem* item);
+  void RemoveAndReplaceCurrentEquipable(VKLPlayerItem* item);
+  // Drops the item in hand and selects the next; the last item is never dropped (logged).
+  void RemoveCurrentEquipable();
+  // One step back when axis < 0, else forward, wrapping; then the timed switch.
+  void SwitchEquipable(float axis);
+  bool CanSwitch() const { return !isSwitching && !changeRunning && pending.empty() && GetEquipableCount() > 1; }
+  bool IsSwitching() const { return isSwitching; }
+  bool ChangePending() const { return changeRunning || !pending.empty(); }
+
+  // ---- forwarding to the guns ----
+  void FillAmmo();                      // every held gun refills its reserve
+  void AddAmmo(std::int32_t amount);    // the gun in hand
+  bool HasWeaponMod(const VKLHitEffect* mod) const;
+  void AddWeaponMod(VKLHitEffect* mod);
+  IUpgradable* GetCurrentUpgradable() const;
+  bool CanUpgradeCurrentEquipable() const { return GetCurrentUpgradable() != nullptr; }
   std::int32_t CurrentItemIndex() const { return currentItemIndex; }
   const std::vector<eng::Ref<VKLPlayerEquipable>>& PlayerItems() const { return playerItems; }
 
@@ -88,6 +117,23 @@ class VKLPlayerInventory : public eng::Component {
   IPlayerHub* hub();
   VKLPlayerValues* values();
   void showPoints();
+
+  enum class ChangeKind { Add, Replace, Remove, Switch };
+  struct Change {
+    ChangeKind kind = ChangeKind::Add;
+    eng::AssetRef<VKLPlayerItem> item;
+  };
+  void enqueue(Change change);
+  eng::Task ChangeQueueTask();
+  eng::Task RunChange(Change change);
+  void holster();
+  void dropObject(eng::Ref<VKLPlayerEquipable> item);
+  std::int32_t indexOf(const VKLPlayerEquipable* e) const;
+  void stepIndex(float axis);
+
+  std::deque<Change> pending;
+  bool changeRunning = false;
+  bool isSwitching = false;
 
   eng::Ref<IArmsAnimator> PCHAnimator;
   eng::Ref<eng::GameObject> WeaponHolder;

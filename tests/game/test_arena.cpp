@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/game_registration.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/registry.hpp"
@@ -25,6 +26,7 @@ TEST(Arena, LoadsCleanlyAndItsNavmeshBakeIsCachedForTheNextLoad) {
   for (int load = 0; load < 2; ++load) {
     eng::testing::TestWorld world;
     registerEngine(registry());
+    holdout::registerGame(registry());
     nav::setCacheFolder(cache);
     nav::resetBakeStats();
     auto file = scenes::fileFor("Arena");

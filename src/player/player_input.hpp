@@ -1,0 +1,98 @@
+#pragma once
+// Routes the player's combat and interaction actions ("Fire", "Reload", "Aim", "Inventory Next Wheel",
+// "Interact", "Fire Mode", "Inventory Next", "Melee", "Grenade") to the held item, the inventory, the
+// interaction probe, the quick melee and the quick grenade, and tracks the kind of controller in use for
+// the prompts' glyphs. Keyboard, gamepad and the on-screen buttons all drive the same actions.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/core/assets.hpp"
+#include "engine/core/fields.hpp"
+#include "engine/core/handle.hpp"
+#include "engine/core/object.hpp"
+#include "engine/input/action.hpp"
+#include "engine/input/device.hpp"
+#include "engine/input/subscription.hpp"
+#include "player/player_inventory.hpp"
+
+namespace holdout {
+
+enum class ControlType : std::int32_t { KeyboardMouse = 0, Xbox = 1, PlayStation = 2, Mobile = 3, Other = 4 };
+
+// What the input reaches on the other parts of the player.
+class IPlayerInteraction {
+ public:
+  virtual ~IPlayerInteraction() = default;
+  virtual void Interact() = 0;
+  virtual void StopInteract() = 0;
+};
+class IQuickMelee {
+ public:
+  virtual ~IQuickMelee() = default;
+  virtual void TryMelee() = 0;
+};
+class IQuickGrenade {
+ public:
+  virtual ~IQuickGrenade() = default;
+  virtual void TryThrow() = 0;
+};
+
+class VKLPlayerInput : public eng::Component {
+ public:
+  static constexpr std::array<std::string_view, 9> kActionNames = {
+      "Fire", "Reload", "Aim", "Inventory Next Wheel", "Interact", "Fire Mode", "Inventory Next", "Melee", "Grenade"};
+
+  eng::AssetRef<eng::InputActionAsset> vklPlayerInputActions;
+  eng::Ref<VKLPlayerInventory> playerInventory;
+  eng::Ref<IPlayerInteraction> playerInteraction;
+  eng::Ref<IQuickMelee> playerQuickMelee;
+  eng::Ref<IQuickGrenade> playerQuickGrenade;
+  ControlType currentControlType = ControlType::KeyboardMouse;
+  bool forceKeyboardMouseUI = false, forceXboxUI = false, forcePlaystationUI = false;
+
+  ControlType CurrentControlType() const { return currentControlType; }
+  int GetBindingIndex() const;
+  int GetBindingPathIndex() const { return GetBindingIndex(); }
+  void InputDeviceChanged(const eng::DeviceInfo& device, eng::DeviceChange change);
+
+  void onEnable() override;
+  void onDisable() override;
+
+  static void describe(eng::Fields<VKLPlayerInput>& f) {
+    f.field("vklPlayerInputActions", &VKLPlayerInput::vklPlayerInputActions);
+    f.field("playerInventory", &VKLPlayerInput::playerInventory);
+    f.field("playerInteraction", &VKLPlayerInput::playerInteraction);
+    f.field("playerQuickMelee", &VKLPlayerInput::playerQuickMelee);
+    f.field("playerQuickGrenade", &VKLPlayerInput::playerQuickGrenade);
+    f.field("currentControlType", &VKLPlayerInput::currentControlType);
+    f.field("forceKeyboardMouseUI", &VKLPlayerInput::forceKeyboardMouseUI);
+    f.field("forceXboxUI", &VKLPlayerInput::forceXboxUI);
+    f.field("forcePlaystationUI", &VKLPlayerInput::forcePlaystationUI);
+  }
+
+ private:
+  void OnFire(const eng::ActionContext&);
+  void OnFireCanceled(const eng::ActionContext&);
+  void OnReload(const eng::ActionContext&);
+  void OnAim(const eng::ActionContext&);
+  void OnAimCanceled(const eng::ActionContext&);
+  void OnInventoryWheel(const eng::ActionContext&);
+  void OnInteract(const eng::ActionContext&);
+  void OnInteractCanceled(const eng::ActionContext&);
+  void OnFireMode(const eng::ActionContext&);
+  void OnInventoryNext(const eng::ActionContext&);
+  void OnMelee(const eng::ActionContext&);
+  void OnGrenade(const eng::ActionContext&);
+  void OnAnyButtonPressed(const eng::ControlInfo& control);
+  void applyManufacturerRule(const eng::DeviceInfo& device);
+  void setType(ControlType type, std::string_view logLine = {});
+  bool routable();   // a dead or downed player's input does nothing
+  VKLPlayerInventory* inventory();
+  class VKLPlayerEquipable* current();
+
+  std::array<eng::InputAction*, 9> actions{};
+  eng::Subscription anyButtonSubscription;
+};
+
+}  // namespace holdout

@@ -1,0 +1,36 @@
+#include "player/player_summary.hpp"
+
+#include "engine/core/engine.hpp"
+#include "engine/platform/summary.hpp"
+#include "player/player.hpp"
+#include "player/player_manager.hpp"
+
+namespace holdout {
+
+void WritePlayerSummary(nlohmann::ordered_json& out) {
+  VKLPlayer* player = nullptr;
+  if (VKLPlayerManager* manager = VKLPlayerManager::Instance()) player = manager->GetPlayer();
+  // A dead player's object is inactive, and still the player of the run.
+  if (!player) player = eng::findFirst<VKLPlayer>(true);
+  if (!player) return;
+
+  const eng::vec3 p = player->GetPosition();
+  nlohmann::ordered_json s;
+  s["position"] = {p.x, p.y, p.z};
+  VKLPlayerVitals* vitals = player->GetPlayerVitals();
+  s["health"] = vitals ? vitals->Health().currentValue : 0.f;
+  s["stamina"] = vitals ? vitals->Stamina().currentValue : 0.f;
+  VKLPlayerInventory* inventory = player->GetInventory();
+  s["points"] = inventory ? inventory->Points() : 0;
+  s["alive"] = vitals && vitals->Health().IsAlive() && !vitals->IsDead();
+  out["player"] = std::move(s);
+}
+
+void AddPlayerSummaryProvider() {
+  static bool added = false;
+  if (added) return;
+  added = true;
+  eng::summary::addProvider(&WritePlayerSummary);
+}
+
+}  // namespace holdout

@@ -1,0 +1,52 @@
+#include "weapons/weapons_registration.hpp"
+
+#include "engine/core/registry.hpp"
+#include "player/player_input.hpp"
+#include "player/player_inventory.hpp"
+#include "weapons/ammo.hpp"
+#include "weapons/gun_data.hpp"
+#include "weapons/gun_seams.hpp"
+#include "weapons/gun_visual.hpp"
+#include "weapons/hit_effect.hpp"
+#include "weapons/hit_surfaces.hpp"
+#include "weapons/player_gun.hpp"
+
+namespace holdout {
+
+void registerWeapons(eng::Registry& reg) {
+  reg.enumType<FireMode>({{"SemiAuto", FireMode::SemiAuto}, {"FullAuto", FireMode::FullAuto}, {"Burst", FireMode::Burst}});
+  reg.enumType<Mechanism>({{"Normal", Mechanism::Normal}, {"BoltAction", Mechanism::BoltAction}});
+  reg.enumType<ReloadMechanism>({{"Normal", ReloadMechanism::Normal}, {"Chamber", ReloadMechanism::Chamber}});
+  reg.enumType<ParticleQuality>(
+      {{"Low", ParticleQuality::Low}, {"Medium", ParticleQuality::Medium}, {"High", ParticleQuality::High}});
+  reg.enumType<ControlType>({{"KeyboardMouse", ControlType::KeyboardMouse},
+                             {"Xbox", ControlType::Xbox},
+                             {"PlayStation", ControlType::PlayStation},
+                             {"Mobile", ControlType::Mobile},
+                             {"Other", ControlType::Other}});
+
+  reg.asset<VKLGunData>("VKLGunData");
+  reg.asset<VKLGunAudioData>("VKLGunAudioData");
+  reg.asset<VKLGunVisualData>("VKLGunVisualData");
+  reg.asset<VKLGunVisual>("VKLGunVisual");
+  reg.asset<SpawnableParticle>("SpawnableParticle");
+  reg.asset<VKLHitEffect>("VKLHitEffect");
+
+  reg.component<VKLPlayerGun>("VKLPlayerGun");
+  reg.component<VKLGunVisualEffect>("VKLGunVisualEffect");
+  reg.component<VKLSurface>("VKLSurface");
+  reg.component<BloodSplatSpawner>("BloodSplatSpawner");
+  reg.component<DamageTester>("DamageTester");
+  reg.component<VKLPlayerInput>("VKLPlayerInput");
+  reg.abstractComponent<IAmmoReceiver>("IAmmoReceiver");
+  reg.abstractComponent<IArmKinematics>("IArmKinematics");
+
+  // What level bindings and stations may call by name.
+  reg.op<VKLPlayerGun, int>("AddAmmo", &VKLPlayerGun::AddAmmo);
+  reg.op<VKLPlayerGun>("FillAmmo", &VKLPlayerGun::FillAmmo);
+  reg.op<VKLPlayerGun>("Upgrade", &VKLPlayerGun::Upgrade);
+  reg.op<VKLPlayerInventory>("FillAmmo", &VKLPlayerInventory::FillAmmo);
+  reg.op<DamageTester>("ResetValues", &DamageTester::ResetValues);
+}
+
+}  // namespace holdout

@@ -1,0 +1,145 @@
+// Magazine and shell-by-shell reloads, ammunition top-ups, aiming during a reload and the upgrade.
+#include <gtest/gtest.h>
+
+#include "core/game_registration.hpp"
+#include "engine/testing/test_world.hpp"
+#include "gun_rig.hpp"
+
+using namespace holdout;
+using namespace holdout::fakes;
+
+namespace {
+
+class GunReload : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VKLGameplayEvents::ClearAll();
+    registerGame(world.registry());
+    data->fireModes = {FireMode::SemiAuto};
+  }
+  void TearDown() override { VKLGameplayEvents::ClearAll(); }
+  // Fires n single shots.
+  void fire(GunRig& rig, int n) {
+    for (int i = 0; i < n; ++i) {
+      rig.gun->OnUse();
+      world.stepSeconds(0.15f);
+    }
+  }
+  eng::testing::TestWorld world;
+  std::unique_ptr<VKLGunData> data = makeGunData();
+};
+
+TEST_F(GunReload, MagazineAmounts) {
+  struct Case {
+    const char* name;
+    int shots, reserve;
+    bool chambered;
+    int bullets, left;
+  };
+  for (const Case c : {Case{"12 left, chambered", 18, 100, true, 31, 81}, Case{"12 left, none", 18, 100, false, 30, 82},
+                       Case{"29 left, reserve 5", 1, 5, true, 31, 3}, Case{"runs out of reserve", 20, 4, true, 14, 0}}) {
+    SCOPED_TRACE(c.name);
+    data->startingReserve = c.reserve;
+    data->allowChamberedRound = c.chambered;
+    GunRig rig(*data);
+    world.step();
+    fire(rig, c.shots);
+    rig.gun->OnReload();
+    EXPECT_TRUE(rig.gun->IsReloading());
+    world.stepSeconds(0.9f);
+    EXPECT_TRUE(rig.gun->IsReloading());
+    world.stepSeconds(0.2f);
+    EXPECT_FALSE(rig.gun->IsReloading());
+    EXPECT_EQ(rig.gun->GetCurrentAmmo(), c.bullets);
+    EXPECT_EQ(rig.gun->GetReserve(), c.left);
+    eng::destroy(*rig.root);
+    world.step();
+  }
+}
+
+TEST_F(GunReload, EmptyingTheMagazineStartsAFullReload) {
+  data->magazineSize = 3;
+  data->startingReserve = 100;
+  GunRig rig(*data);
+  rig.values->SetPlayerValue("ReloadSpeedMultiplier", 2);   // fullReloadTime 2 s becomes 1 s
+  world.step();
+  fire(rig, 3);
+  EXPECT_TRUE(rig.gun->IsReloading());
+  world.stepSeconds(0.7f);
+  EXPECT_TRUE(rig.gun->IsReloading());
+  world.stepSeconds(0.3f);
+  EXPECT_FALSE(rig.gun->IsReloading());
+  EXPECT_EQ(rig.gun->GetCurrentAmmo(), 3);   // from empty: no chambered bullet
+  EXPECT_EQ(rig.gun->GetReserve(), 97);
+
+  rig.values->SetPlayerValue("ReloadSpeedMultiplier", 0);   // clamped: a long reload, not an endless one
+  rig.gun->OnReload();
+  world.stepSeconds(1);
+  EXPECT_TRUE(rig.gun->IsReloading());
+}
+
+TEST_F(GunReload, ShellByShell) {
+  data->reloadMechanism = ReloadMechanism::Chamber;
+  data->magazineSize = 8;
+  data->startingReserve = 3;
+  data->openTime = 0.5f;
+  data->insertTime = 0.5f;
+  data->closeTime = 0.5f;
+  GunRig rig(*data);
+  world.step();
+  fire(rig, 6);   // 2 of 8 left
+  rig.gun->OnReload();
+  world.stepSeconds(0.5f + 0.5f + 0.05f);   // open, then one insert
+  EXPECT_EQ(rig.gun->GetCurrentAmmo(), 3);
+  world.stepSeconds(1.0f);
+  EXPECT_EQ(rig.gun->GetCurrentAmmo(), 5);
+  EXPECT_EQ(rig.gun->GetReserve(), 0);   // ran out of reserve: 3 shells, not 6
+  EXPECT_TRUE(rig.gun->IsReloading());   // closing
+  world.stepSeconds(0.5f);
+  EXPECT_FALSE(rig.gun->IsReloading());
+  rig.gun->OnReload();                   // empty reserve: refused
+  EXPECT_FALSE(rig.gun->IsReloading());
+}
+
+TEST_F(GunReload, AimDuringAReload) {
+  data->allowAimedReload = false;
+  GunRig rig(*data);
+  world.step();
+  fire(rig, 1);
+  rig.gun->OnAlternateUse();
+  rig.gun->OnReload();
+  EXPECT_FALSE(rig.gun->IsAiming());
+  rig.gun->OnAlternateUse();   // refused while reloading
+  EXPECT_FALSE(rig.gun->IsAiming());
+  world.stepSeconds(1.1f);
+  EXPECT_TRUE(rig.gun->IsAiming());   // restored
+
+  rig.gun->OnReload();
+  rig.gun->OnStopAlternateUse();   // a release cancels the pending re-aim
+  world.stepSeconds(1.1f);
+  EXPECT_FALSE(rig.gun->IsAiming());
+}
+
+TEST_F(GunReload, TopUpsAndUpgrade) {
+  GunRig rig(*data);
+  world.step();
+  rig.gun->AddAmmo(90);
+  EXPECT_EQ(rig.gun->GetReserve(), 180);   // no cap at the starting reserve
+  rig.inventory->FillAmmo();               // no held items: nothing to fill, nothing breaks
+  rig.gun->FillAmmo();
+  EXPECT_EQ(rig.gun->GetReserve(), 90);
+
+  EXPECT_FALSE(rig.gun->IsUpgraded());
+  rig.gun->Upgrade();
+  rig.gun->Upgrade();
+  EXPECT_TRUE(rig.gun->IsUpgraded());
+  EXPECT_EQ(rig.gun->GetMaxAmmo(), 60);
+  EXPECT_EQ(rig.gun->GetCurrentAmmo(), 30);   // filled by the next reload, not now
+  rig.gun->FillAmmo();
+  EXPECT_EQ(rig.gun->GetReserve(), 180);
+  rig.gun->OnReload();
+  world.stepSeconds(1.1f);
+  EXPECT_EQ(rig.gun->GetCurrentAmmo(), 61);
+}
+
+}  // namespace
