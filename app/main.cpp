@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -120,7 +121,15 @@ int run(const Options& o) {
   eng::EngineConfig cfg;
   cfg.headless = o.headless;
   cfg.seed = o.seed.value_or(0);
-  eng::Engine engine(cfg);
+  // The engine goes before the services: its objects still talk to the input actions and the pool.
+  struct Session {
+    std::unique_ptr<eng::Engine> engine;
+    ~Session() {
+      engine.reset();
+      eng::shutdownServices();
+    }
+  } session{std::make_unique<eng::Engine>(cfg)};
+  eng::Engine& engine = *session.engine;
   if (o.seed) eng::testing::seedRandom(*o.seed);
   eng::ServiceOptions so;
   so.dataDir = o.dataDir;
@@ -128,14 +137,10 @@ int run(const Options& o) {
   eng::registerEngine(eng::registry());
   holdout::registerGame(eng::registry());
 
-  if (!eng::scenes::exists(o.scene)) {
-    eng::shutdownServices();
-    return fail("unknown scene '" + o.scene + "'", 1);
-  }
+  if (!eng::scenes::exists(o.scene)) return fail("unknown scene '" + o.scene + "'", 1);
   eng::LoadReport report;
   eng::Scene* scene = eng::scenes::loadFromFile(*eng::scenes::fileFor(o.scene), report);   // logs each problem
   if (!scene || report.hasErrors()) {
-    eng::shutdownServices();
     return fail("scene '" + o.scene + "' has " + std::to_string(report.errorCount()) + " error(s)", 1);
   }
 
@@ -160,7 +165,6 @@ int run(const Options& o) {
     int code = eng::runWindowed(engine, rc);
     eng::app::quitting.raise();
     player.uninstall();
-    eng::shutdownServices();
     return code;
   }
   if (!o.screenshot.empty() && !eng::renderer::enablePictures()) {
@@ -184,7 +188,6 @@ int run(const Options& o) {
   }
   eng::app::quitting.raise();
   player.uninstall();
-  eng::shutdownServices();
   return 0;
 }
 

@@ -27,6 +27,7 @@
 #include "engine/scene/template.hpp"
 #include "engine/core/prefs.hpp"
 #include "engine/input/input.hpp"
+#include "engine/tween/ease.hpp"
 #include "engine/tween/tween.hpp"
 
 namespace eng {
@@ -130,6 +131,7 @@ void registerEngine(Registry& reg) {
   registerRender(reg);
   registerUi(reg);
   registerSettingsConnections(reg);
+  registerEases(reg);
 }
 
 InputActionAsset* gameActions() {

@@ -1,5 +1,7 @@
 #include "engine/tween/ease.hpp"
 
+#include "engine/core/registry.hpp"
+
 #include <array>
 #include <cmath>
 
@@ -115,6 +117,47 @@ std::string_view easeName(Ease e) {
 std::optional<Ease> easeFromValue(int value) {
   if (value < 0 || value >= kEaseCount) return std::nullopt;
   return static_cast<Ease>(value);
+}
+
+void registerEases(Registry& reg) {
+  // Data names eases by member name or by their stable integer.
+  reg.enumType<Ease>({
+      {"NotUsed", Ease::NotUsed},
+      {"Linear", Ease::Linear},
+      {"InQuad", Ease::InQuad},
+      {"OutQuad", Ease::OutQuad},
+      {"InOutQuad", Ease::InOutQuad},
+      {"InCubic", Ease::InCubic},
+      {"OutCubic", Ease::OutCubic},
+      {"InOutCubic", Ease::InOutCubic},
+      {"InQuart", Ease::InQuart},
+      {"OutQuart", Ease::OutQuart},
+      {"InOutQuart", Ease::InOutQuart},
+      {"InQuint", Ease::InQuint},
+      {"OutQuint", Ease::OutQuint},
+      {"InOutQuint", Ease::InOutQuint},
+      {"InSine", Ease::InSine},
+      {"OutSine", Ease::OutSine},
+      {"InOutSine", Ease::InOutSine},
+      {"InExpo", Ease::InExpo},
+      {"OutExpo", Ease::OutExpo},
+      {"InOutExpo", Ease::InOutExpo},
+      {"InCirc", Ease::InCirc},
+      {"OutCirc", Ease::OutCirc},
+      {"InOutCirc", Ease::InOutCirc},
+      {"InBounce", Ease::InBounce},
+      {"OutBounce", Ease::OutBounce},
+      {"InOutBounce", Ease::InOutBounce},
+      {"InBack", Ease::InBack},
+      {"OutBack", Ease::OutBack},
+      {"InOutBack", Ease::InOutBack},
+      {"InElastic", Ease::InElastic},
+      {"OutElastic", Ease::OutElastic},
+      {"InOutElastic", Ease::InOutElastic},
+      {"Spring", Ease::Spring},
+      {"Shake", Ease::Shake},
+      {"Punch", Ease::Punch},
+      {"Curve", Ease::Curve}});
 }
 
 }  // namespace eng

@@ -66,6 +66,9 @@ bool isOffsetEase(Ease ease);
 
 // Names as written in the enum ("OutQuad"); matching is ASCII case-insensitive.
 std::optional<Ease> easeFromName(std::string_view name);
+class Registry;
+void registerEases(Registry& reg);   // the enum by name for data files
+
 std::string_view easeName(Ease ease);   // "" for an out-of-range value
 // For integers read from data: nullopt outside [0, Curve].
 std::optional<Ease> easeFromValue(int value);

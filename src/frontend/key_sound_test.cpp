@@ -22,12 +22,13 @@ void KeySoundTest::onEnable() {
     eng::log::warning("KeySoundTest on '{0}': no input action '{1}'", gameObject().path(), action);
     return;
   }
+  boundLife_ = bound_->lifeToken();
   bound_->performed.subscribe(*this, &KeySoundTest::onPerformed);
 }
 
 void KeySoundTest::onDisable() {
   // The game's action asset outlives scenes, so the subscription must not.
-  if (bound_) bound_->performed.unsubscribe(*this, &KeySoundTest::onPerformed);
+  if (bound_ && !boundLife_.expired()) bound_->performed.unsubscribe(*this, &KeySoundTest::onPerformed);
   bound_ = nullptr;
 }
 

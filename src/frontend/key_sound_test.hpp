@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // A developer check that input reaches sound: plays the clip as a one-shot on the source each time the
 // named action of the game's input actions is performed.
 #include <string>
@@ -33,6 +34,7 @@ class KeySoundTest : public eng::Component {
  private:
   void onPerformed(const eng::ActionContext&);
   eng::InputAction* bound_ = nullptr;
+  std::weak_ptr<void> boundLife_;   // the action asset may go first
   int plays_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
 #include "engine/input/input.hpp"
+#include "engine/platform/services.hpp"
 #include "player/player_equipable.hpp"
 #include "player/player_hub.hpp"
 #include "player/player_inventory.hpp"
@@ -24,12 +25,15 @@ int VKLPlayerInput::GetBindingIndex() const {
 }
 
 void VKLPlayerInput::onEnable() {
+  // Unset, it takes the shared game actions, which the movement and the runner's input script drive too.
   eng::InputActionAsset* asset = vklPlayerInputActions.get();
+  if (!asset) asset = eng::gameActions();
   if (!asset) {
     eng::log::warning("VKLPlayerInput: '{0}' has no input actions; nothing is routed", path());
   } else {
     for (std::size_t i = 0; i < kActionNames.size(); ++i) {
       actions[i] = asset->find(kActionNames[i]);
+      if (actions[i]) actionLives[i] = actions[i]->lifeToken();
       if (!actions[i]) eng::log::warning("VKLPlayerInput: action \"{0}\" is missing; it is skipped", kActionNames[i]);
     }
   }
@@ -61,7 +65,7 @@ void VKLPlayerInput::onEnable() {
 void VKLPlayerInput::onDisable() {
   auto off = [&](int slot, auto performed, auto canceled) {
     eng::InputAction* a = actions[static_cast<std::size_t>(slot)];
-    if (!a) return;
+    if (!a || actionLives[static_cast<std::size_t>(slot)].expired()) return;
     if (performed) a->performed.unsubscribe(*this, performed);
     if (canceled) a->canceled.unsubscribe(*this, canceled);
   };
@@ -77,9 +81,10 @@ void VKLPlayerInput::onDisable() {
   off(Grenade, H(&VKLPlayerInput::OnGrenade), H(nullptr));
   // Disabled, not disposed: the asset is shared with the movement and lives on; this component may be
   // enabled again.
-  for (eng::InputAction*& a : actions) {
-    if (a) a->disable();
-    a = nullptr;
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    if (actions[i] && !actionLives[i].expired()) actions[i]->disable();
+    actions[i] = nullptr;
+    actionLives[i].reset();
   }
   eng::input::deviceChanged.unsubscribe(*this, &VKLPlayerInput::InputDeviceChanged);
   anyButtonSubscription.dispose();

@@ -4,6 +4,7 @@
 // interaction probe, the quick melee and the quick grenade, and tracks the kind of controller in use for
 // the prompts' glyphs. Keyboard, gamepad and the on-screen buttons all drive the same actions.
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string_view>
 
@@ -92,6 +93,8 @@ class VKLPlayerInput : public eng::Component {
   class VKLPlayerEquipable* current();
 
   std::array<eng::InputAction*, 9> actions{};
+  // The action asset can go before this component (a test's asset, the game's at shutdown).
+  std::array<std::weak_ptr<void>, 9> actionLives{};
   eng::Subscription anyButtonSubscription;
 };
 

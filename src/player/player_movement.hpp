@@ -17,6 +17,7 @@
 #include "engine/movement/character_movement.hpp"
 #include "engine/tween/ease.hpp"
 #include "player/player_character.hpp"
+#include "weapons/gun_seams.hpp"
 
 namespace holdout {
 
@@ -36,7 +37,7 @@ enum class CharacterState : std::int32_t {
   Aiming = 9,
 };
 
-class VKLPlayerCharacter : public eng::CharacterMovement, public IPlayerCharacter {
+class VKLPlayerCharacter : public eng::CharacterMovement, public IPlayerCharacter, public IRecoilReceiver {
  public:
   static constexpr float kEyeHeightSpeed = 6;          // units per second
   static constexpr float kMoveSpeedSmoothing = 8;      // per second
@@ -87,8 +88,8 @@ class VKLPlayerCharacter : public eng::CharacterMovement, public IPlayerCharacte
   CharacterState GetStance() const;
 
   // ---- recoil: look input from a value tween, scaled to the frame rate ----
-  void AddVerticalRecoil(float from, float to, float duration, eng::Ease ease);
-  void AddHorizontalRecoil(float from, float to, float duration, eng::Ease ease);
+  void AddVerticalRecoil(float from, float to, float duration, eng::Ease ease) override;
+  void AddHorizontalRecoil(float from, float to, float duration, eng::Ease ease) override;
   // One recoil tween update: the tween's value, scaled by frameTime x 60 so one kick turns the view by
   // the same amount whatever the frame rate (at 60 fps exactly the tween's value).
   static float RecoilStep(float tweenValue, float frameTime) { return tweenValue * frameTime * 60.f; }

@@ -30,6 +30,7 @@ void registerPlayer(eng::Registry& reg) {
   reg.component<VKLPlayerManager>("VKLPlayerManager");
   reg.component<VKLPlayerCharacter>("VKLPlayerCharacter");
   reg.component<VKLPlayerLook>("VKLPlayerLook");
+  reg.component<VKLPlayerUI>("VKLPlayerUI", VKLPlayerUI::kExecutionOrder);
   reg.abstractComponent<VKLPlayerEquipable>("VKLPlayerEquipable");
   reg.abstractComponent<ItemAnimationDataBehaviour>("ItemAnimationDataBehaviour");
   reg.abstractComponent<IPlayerHub>("IPlayerHub");

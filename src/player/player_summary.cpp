@@ -4,6 +4,7 @@
 #include "engine/platform/summary.hpp"
 #include "player/player.hpp"
 #include "player/player_manager.hpp"
+#include "weapons/player_gun.hpp"
 
 namespace holdout {
 
@@ -23,6 +24,13 @@ void WritePlayerSummary(nlohmann::ordered_json& out) {
   VKLPlayerInventory* inventory = player->GetInventory();
   s["points"] = inventory ? inventory->Points() : 0;
   s["alive"] = vitals && vitals->Health().IsAlive() && !vitals->IsDead();
+  if (VKLPlayerEquipable* held = inventory ? inventory->GetCurrentEquipable() : nullptr) {
+    const VKLPlayerItem* data = held->GetItemData();
+    const auto* gun = dynamic_cast<const VKLPlayerGun*>(held);
+    s["item"] = {{"name", data ? data->itemName : std::string()},
+                 {"ammo", held->GetCurrentAmmo()},
+                 {"reserve", gun ? gun->GetReserve() : 0}};
+  }
   out["player"] = std::move(s);
 }
 
