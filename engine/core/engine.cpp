@@ -510,24 +510,10 @@ void markPersistent(GameObject& g) {
   if (Engine* e = Engine::current()) e->markPersistent(g);
 }
 
-GameObject* findObject(std::string_view name) {
-  Engine* e = Engine::current();
-  if (!e) return nullptr;
-  for (auto& s : e->scenes()) {
-    std::vector<Transform*> stack;
-    for (auto it = s->roots().rbegin(); it != s->roots().rend(); ++it) stack.push_back(&(*it)->transform());
-    while (!stack.empty()) {
-      Transform* t = stack.back();
-      stack.pop_back();
-      GameObject& g = t->gameObject();
-      if (g.activeInHierarchy() && g.name() == name) return &g;
-      for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
-    }
-  }
-  return nullptr;
-}
-
-void findWithTag(std::string_view tag, std::vector<GameObject*>& out) {
+namespace {
+// Visits the active objects of every loaded scene in creation order (pre-order); stops when f returns true.
+template <class F>
+void visitActiveObjects(F&& f) {
   Engine* e = Engine::current();
   if (!e) return;
   for (auto& s : e->scenes()) {
@@ -537,10 +523,28 @@ void findWithTag(std::string_view tag, std::vector<GameObject*>& out) {
       Transform* t = stack.back();
       stack.pop_back();
       GameObject& g = t->gameObject();
-      if (g.activeInHierarchy() && g.compareTag(tag)) out.push_back(&g);
+      if (g.activeInHierarchy() && f(g)) return;
       for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
     }
   }
+}
+}  // namespace
+
+GameObject* findObject(std::string_view name) {
+  GameObject* found = nullptr;
+  visitActiveObjects([&](GameObject& g) {
+    if (g.name() != name) return false;
+    found = &g;
+    return true;
+  });
+  return found;
+}
+
+void findWithTag(std::string_view tag, std::vector<GameObject*>& out) {
+  visitActiveObjects([&](GameObject& g) {
+    if (g.compareTag(tag)) out.push_back(&g);
+    return false;
+  });
 }
 
 // ---------------- time ----------------
