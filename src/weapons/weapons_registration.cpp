@@ -10,6 +10,7 @@
 #include "weapons/hit_effect.hpp"
 #include "weapons/hit_surfaces.hpp"
 #include "weapons/player_gun.hpp"
+#include "weapons/weapon_pickup.hpp"
 
 namespace holdout {
 
@@ -38,6 +39,7 @@ void registerWeapons(eng::Registry& reg) {
   reg.component<BloodSplatSpawner>("BloodSplatSpawner");
   reg.component<DamageTester>("DamageTester");
   reg.component<VKLPlayerInput>("VKLPlayerInput");
+  reg.component<WeaponPickup>("WeaponPickup");
   reg.abstractComponent<IAmmoReceiver>("IAmmoReceiver");
   reg.abstractComponent<IArmKinematics>("IArmKinematics");
 
