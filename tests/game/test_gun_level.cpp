@@ -9,53 +9,16 @@
 #include "engine/scene/scene_registry.hpp"
 #include "player/player_manager.hpp"
 #include "player/player_summary.hpp"
-#include "player_world.hpp"
+#include "outpost_world.hpp"
 #include "weapons/hit_surfaces.hpp"
 #include "weapons/player_gun.hpp"
 
 using namespace holdout;
-using holdout::testing::PlayerWorld;
+using holdout::testing::OutpostWorld;
 
 namespace {
 
-// Spawn Hall faces the damage tester across the hall.
-constexpr eng::vec3 kHallSpawn{2.3f, 0.05f, -8.2f};
-
-class GunLevel : public PlayerWorld {
- protected:
-  void SetUp() override {
-    PlayerWorld::SetUp();
-    cache = std::filesystem::temp_directory_path() / "holdout-gun-level-navcache";
-    eng::nav::setCacheFolder(cache);
-  }
-  void TearDown() override {
-    PlayerWorld::TearDown();
-    std::filesystem::remove_all(cache);
-  }
-
-  // Loads Outpost until the random spawn is the hall one; the player is woken and has run one frame.
-  VKLPlayer* loadAtHall() {
-    auto file = eng::scenes::fileFor("Outpost");
-    EXPECT_TRUE(file);
-    if (!file) return nullptr;
-    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
-      eng::testing::seedRandom(seed);
-      eng::LoadReport report;
-      if (!eng::scenes::loadFromFile(*file, report)) return nullptr;
-      EXPECT_FALSE(report.hasErrors()) << world.log().dump();
-      VKLPlayer* p = VKLPlayerManager::Instance() ? VKLPlayerManager::Instance()->GetPlayer() : nullptr;
-      if (!p) return nullptr;
-      if (glm::length(p->transform().position() - kHallSpawn) < 0.1f) {
-        world.step();
-        return p;
-      }
-    }
-    ADD_FAILURE() << "no seed in 1..40 spawned the player in the hall";
-    return nullptr;
-  }
-
-  std::filesystem::path cache;
-};
+using GunLevel = OutpostWorld;
 
 TEST_F(GunLevel, HoldingFireAtTheTesterSpendsOneRoundPerHitAndTheSummaryReportsTheRifle) {
   VKLPlayer* player = loadAtHall();

@@ -8,55 +8,23 @@
 #include "engine/nav/nav.hpp"
 #include "engine/scene/scene_registry.hpp"
 #include "player/player_manager.hpp"
-#include "player_world.hpp"
+#include "outpost_world.hpp"
 #include "weapons/player_gun.hpp"
 #include "weapons/weapon_pickup.hpp"
 
 using namespace holdout;
-using holdout::testing::PlayerWorld;
+using holdout::testing::kHallSpawn;
+using holdout::testing::OutpostWorld;
 
 namespace {
 
-constexpr eng::vec3 kHallSpawn{2.3f, 0.05f, -8.2f};
-
-class WeaponPickupLevel : public PlayerWorld {
+class WeaponPickupLevel : public OutpostWorld {
  protected:
-  void SetUp() override {
-    PlayerWorld::SetUp();
-    cache = std::filesystem::temp_directory_path() / "holdout-weapon-pickup-navcache";
-    eng::nav::setCacheFolder(cache);
-  }
-  void TearDown() override {
-    PlayerWorld::TearDown();
-    std::filesystem::remove_all(cache);
-  }
-
-  VKLPlayer* loadAtHall() {
-    auto file = eng::scenes::fileFor("Outpost");
-    EXPECT_TRUE(file);
-    if (!file) return nullptr;
-    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
-      eng::testing::seedRandom(seed);
-      eng::LoadReport report;
-      if (!eng::scenes::loadFromFile(*file, report)) return nullptr;
-      EXPECT_FALSE(report.hasErrors()) << world.log().dump();
-      VKLPlayer* p = VKLPlayerManager::Instance() ? VKLPlayerManager::Instance()->GetPlayer() : nullptr;
-      if (!p) return nullptr;
-      if (glm::length(p->transform().position() - kHallSpawn) < 0.1f) {
-        world.step();
-        return p;
-      }
-    }
-    ADD_FAILURE() << "no seed in 1..40 spawned the player in the hall";
-    return nullptr;
-  }
-
   static std::string held(VKLPlayer& p) {
     auto* e = p.GetInventory()->GetCurrentEquipable();
     return e && e->GetItemData() ? e->GetItemData()->itemName : "";
   }
 
-  std::filesystem::path cache;
 };
 
 TEST_F(WeaponPickupLevel, TheHallShotgunIsTakenAndBothGunsSwitchByNextAndWheel) {

@@ -1,0 +1,59 @@
+#pragma once
+// The shipped level with the player spawned in Spawn Hall, which faces the damage tester and has the
+// shotgun pickup on its window sill. Each suite gets its own navigation cache folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/load_report.hpp"
+#include "engine/core/random.hpp"
+#include "engine/nav/nav.hpp"
+#include "engine/scene/scene_file.hpp"
+#include "engine/scene/scene_registry.hpp"
+#include "player/player_manager.hpp"
+#include "player_world.hpp"
+
+namespace holdout::testing {
+
+inline constexpr eng::vec3 kHallSpawn{2.3f, 0.05f, -8.2f};
+
+class OutpostWorld : public PlayerWorld {
+ protected:
+  void SetUp() override {
+    PlayerWorld::SetUp();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    cache = std::filesystem::temp_directory_path() /
+            ("holdout-navcache-" + std::string(info ? info->test_suite_name() : "outpost"));
+    eng::nav::setCacheFolder(cache);
+  }
+  void TearDown() override {
+    PlayerWorld::TearDown();
+    std::filesystem::remove_all(cache);
+  }
+
+  // Loads Outpost until the random spawn is the hall one; the player is woken and has run one frame.
+  VKLPlayer* loadAtHall() {
+    auto file = eng::scenes::fileFor("Outpost");
+    EXPECT_TRUE(file);
+    if (!file) return nullptr;
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+      eng::testing::seedRandom(seed);
+      eng::LoadReport report;
+      if (!eng::scenes::loadFromFile(*file, report)) return nullptr;
+      EXPECT_FALSE(report.hasErrors()) << world.log().dump();
+      VKLPlayer* p = VKLPlayerManager::Instance() ? VKLPlayerManager::Instance()->GetPlayer() : nullptr;
+      if (!p) return nullptr;
+      if (glm::length(p->transform().position() - kHallSpawn) < 0.1f) {
+        world.step();
+        return p;
+      }
+    }
+    ADD_FAILURE() << "no seed in 1..40 spawned the player in the hall";
+    return nullptr;
+  }
+
+  std::filesystem::path cache;
+};
+
+}  // namespace holdout::testing
