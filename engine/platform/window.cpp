@@ -1,5 +1,7 @@
 #include "engine/platform/window.hpp"
 
+#include "engine/render/gl_context.hpp"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -22,22 +24,8 @@ void applySwapInterval(bool vSync) {
 std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& why) {
   std::unique_ptr<Window> w(new Window());
   // SDL counts the users of its video subsystem; the offscreen picture context may be one.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    why = std::string("SDL video: ") + SDL_GetError();
-    return nullptr;
-  }
+  if (!gl::startVideoForEs3(why)) return nullptr;
   w->ownsVideo_ = true;
-  // Video and the GL driver stay loaded for the life of the process once started: unloading Mesa's driver
-  // leaves its allocations unreachable, which the sanitizers report as leaks.
-  static const bool pinned = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-  (void)pinned;
-  SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  // The renderer draws into its own targets and copies the finished frame here, so no depth is needed.
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);

@@ -1,5 +1,7 @@
 #include "engine/render/internal/offscreen_surface.hpp"
 
+#include "engine/render/gl_context.hpp"
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -11,21 +13,8 @@ std::unique_ptr<OffscreenSurface> OffscreenSurface::create(std::string& why) {
   // The environment may pick another driver (x11 under Xvfb, to watch a test); otherwise no display. A video
   // subsystem already running (a window) is shared: SDL counts its users.
   if (!SDL_WasInit(SDL_INIT_VIDEO) && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    why = std::string("SDL video: ") + SDL_GetError();
-    return nullptr;
-  }
+  if (!gl::startVideoForEs3(why)) return nullptr;
   s->ownsVideo_ = true;
-  // Once loaded, video and the GL driver stay for the life of the process: unloading Mesa's driver leaves its
-  // allocations unreachable (leaks to the sanitizers), and loading it again is slow.
-  static const bool pinned = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-  (void)pinned;
-  SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_Window* w = SDL_CreateWindow("holdout offscreen", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!w) {
     why = std::string("window: ") + SDL_GetError();
