@@ -23,19 +23,22 @@
 #include "engine/core/time.hpp"
 #include "engine/input/action.hpp"
 #include "engine/input/input_script.hpp"
+#include "engine/net/leaderboard.hpp"
 #include "engine/platform/run_loop.hpp"
 #include "engine/platform/services.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/platform/summary.hpp"
 #include "engine/scene/scene_file.hpp"
+#include "engine/scene/scene_loader.hpp"
 #include "engine/scene/scene_registry.hpp"
+#include "engine/ui/ui.hpp"
 
 namespace {
 
 constexpr const char* kUsage = R"(usage: holdout [options]
 
   --headless          run with no window, GPU or sound card
-  --scene NAME        the scene to run, by its name in assets/scenes/index.json
+  --scene NAME        the scene to run, by its name in assets/scenes/index.json (default "K Main Menu")
   --frames N          frames to run headless (each one fixed step of game time)
   --seed S            seed of the shared random generators
   --summary           print a JSON summary line at exit (the last line of the output)
@@ -43,6 +46,9 @@ constexpr const char* kUsage = R"(usage: holdout [options]
   --assets DIR        use another asset folder
   --data-dir DIR      the folder of the preferences file
   --screenshot FILE   headless: render the last frame for real and save it as a PNG
+  --leaderboard-url URL
+                      the leaderboard service's base address for this run (overrides the setting
+                      "leaderboardEndpoint"); https://..., or http:// to this machine only
   --help              this text
 )";
 
@@ -50,10 +56,11 @@ struct Options {
   bool headless = false;
   bool summary = false;
   bool help = false;
-  std::string scene = "Arena";
+  std::string scene = "K Main Menu";
   long long frames = 600;
   std::optional<std::uint64_t> seed;
   std::string input, assets, dataDir, screenshot;
+  std::optional<std::string> leaderboardUrl;
 };
 
 int fail(const std::string& message, int code = 2) {
@@ -95,6 +102,11 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
       if (!value(o.assets)) return fail("--assets needs a folder");
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return fail("--screenshot needs a file");
+    } else if (a == "--leaderboard-url") {
+      if (!value(v) || v.empty()) return fail("--leaderboard-url needs an address");
+      std::string why;
+      if (!eng::net::parseEndpoint(v, &why)) return fail("--leaderboard-url '" + v + "': " + why);
+      o.leaderboardUrl = v;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return fail("--data-dir needs a folder");
     } else {
@@ -134,6 +146,9 @@ int run(const Options& o) {
   eng::ServiceOptions so;
   so.dataDir = o.dataDir;
   eng::installServices(engine, so);
+  // Headless runs count frames, not wall time: a level loaded mid-run arrives after the same frames every time.
+  if (o.headless) eng::scenes::setLoaderMode(eng::LoaderMode::Inline);
+  if (o.leaderboardUrl) eng::net::setEndpointOverride(*o.leaderboardUrl);
   eng::registerEngine(eng::registry());
   holdout::registerGame(eng::registry());
 
@@ -154,7 +169,8 @@ int run(const Options& o) {
     auto* actions = eng::gameActions();
     if (!actions) return fail("the game's input actions did not load", 1);
     player.setEvents(std::move(events));
-    if (!player.bind(*actions, error)) return fail(o.input + ": " + error, 1);
+    eng::InputActionAsset* scriptable[] = {actions, eng::uiActions()};   // game actions, then "Navigate", "Submit", ...
+    if (!player.bind(scriptable, error)) return fail(o.input + ": " + error, 1);
     player.install(engine);
   }
 

@@ -52,6 +52,122 @@ def sine440():
     return [0.5 * math.sin(2 * math.pi * 440 * i / RATE) for i in range(RATE)]
 
 
+def round_start():
+    # Two low tones a few hertz apart, so that they beat, under a slow swell and decay: the round begins.
+    n = int(1.6 * RATE)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        env = min(1.0, t / 0.15) * math.exp(-t / 0.7)
+        out.append(0.45 * env * (math.sin(2 * math.pi * 98 * t) + 0.7 * math.sin(2 * math.pi * 103 * t)
+                                 + 0.25 * math.sin(2 * math.pi * 196 * t)))
+    return fade(out, 0.01)
+
+
+def round_end():
+    # Three falling notes (E, C, A below them), each a short decaying tone: the round is cleared.
+    out = []
+    for f in (330.0, 262.0, 220.0):
+        n = int(0.32 * RATE)
+        out.extend(0.5 * math.exp(-i / (0.12 * RATE)) * math.sin(2 * math.pi * f * i / RATE) for i in range(n))
+    return fade(out, 0.01)
+
+
+def _noise(seed):
+    # A small deterministic generator, so the growls come out the same on every run.
+    state = seed
+    while True:
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        yield state / 0x3FFFFFFF - 1.0
+
+
+def growl(seconds, f0, f1, rough, seed, swell=0.2):
+    # A zombie voice: a buzzy low tone gliding from f0 to f1 with a wobbling pitch, roughened by low-passed
+    # noise and shaped by a swell and a decay.
+    n = int(seconds * RATE)
+    noise = _noise(seed)
+    low = 0.0
+    phase = 0.0
+    out = []
+    for i in range(n):
+        t = i / RATE
+        u = t / seconds
+        f = (f0 + (f1 - f0) * u) * (1 + 0.06 * math.sin(2 * math.pi * 5.3 * t) + 0.03 * math.sin(2 * math.pi * 11.7 * t))
+        phase += 2 * math.pi * f / RATE
+        buzz = sum(math.sin(k * phase) / k for k in range(1, 7))
+        low += 0.08 * (next(noise) - low)
+        env = min(1.0, t / swell) * (1 - u) ** 0.6 * (0.75 + 0.25 * math.sin(2 * math.pi * 7.1 * t))
+        out.append(0.32 * env * (buzz * (1 + rough * 3 * low) + rough * 4 * low))
+    return fade(out, 0.01)
+
+
+def zombie_idle_1():
+    return growl(1.4, 85, 70, 0.4, 11)
+
+
+def zombie_idle_2():
+    return growl(1.1, 70, 95, 0.5, 23)
+
+
+def zombie_alert():
+    return growl(0.9, 120, 180, 0.6, 37, swell=0.05)
+
+
+def zombie_attack():
+    return growl(0.5, 150, 95, 0.8, 41, swell=0.02)
+
+
+def zombie_death():
+    return growl(1.6, 110, 45, 0.5, 53, swell=0.05)
+
+
+def zombie_nearby():
+    return growl(0.8, 95, 130, 0.7, 67, swell=0.08)
+
+
+def game_won():
+    # A rising major triad (C, E, G, high C), each note ringing into the next: the player escaped.
+    out = []
+    for f in (262.0, 330.0, 392.0, 523.0):
+        n = int(0.28 * RATE)
+        out.extend(0.45 * math.exp(-i / (0.2 * RATE)) * math.sin(2 * math.pi * f * i / RATE) for i in range(n))
+    return fade(out, 0.01)
+
+
+def game_over():
+    # A slow glide down from A to the A an octave below, with its fifth under it, fading out: the run ended.
+    n = int(2.2 * RATE)
+    out = []
+    phase = 0.0
+    for i in range(n):
+        t = i / RATE
+        f = 220.0 * 2 ** (-t / 2.2)
+        phase += 2 * math.pi * f / RATE
+        env = min(1.0, t / 0.05) * math.exp(-t / 0.9)
+        out.append(0.45 * env * (math.sin(phase) + 0.5 * math.sin(phase * 1.5)))
+    return fade(out, 0.01)
+
+
+def ui_hover():
+    # 40 ms of a soft 1.2 kHz tone falling a little, under a quick decay: the pointer reaches a menu control.
+    n = int(0.04 * RATE)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        out.append(0.3 * math.exp(-t / 0.012) * math.sin(2 * math.pi * (1200 - 2000 * t) * t))
+    return fade(out, 0.002)
+
+
+def ui_confirm():
+    # Two short rising notes (A, then the E above it): a menu choice is taken.
+    out = []
+    for f in (440.0, 660.0):
+        n = int(0.07 * RATE)
+        out.extend(0.45 * math.exp(-i / (0.03 * RATE)) * (math.sin(2 * math.pi * f * i / RATE)
+                                                           + 0.3 * math.sin(4 * math.pi * f * i / RATE)) for i in range(n))
+    return fade(out, 0.003)
+
+
 def write(path, samples):
     frames = b"".join(struct.pack("<h", max(-32767, min(32767, round(s * 32767)))) for s in samples)
     with wave.open(path, "wb") as w:
@@ -65,7 +181,13 @@ def main():
     root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "audio"))
     out = sys.argv[1] if len(sys.argv) > 1 else root
     os.makedirs(out, exist_ok=True)
-    for name, make in (("click", click), ("beep", beep), ("sweep", sweep), ("sine_440", sine440)):
+    for name, make in (("click", click), ("beep", beep), ("sweep", sweep), ("sine_440", sine440),
+                       ("round_start", round_start), ("round_end", round_end),
+                       ("zombie_idle_1", zombie_idle_1), ("zombie_idle_2", zombie_idle_2),
+                       ("zombie_alert", zombie_alert), ("zombie_attack", zombie_attack),
+                       ("zombie_death", zombie_death), ("zombie_nearby", zombie_nearby),
+                       ("game_won", game_won), ("game_over", game_over),
+                       ("ui_hover", ui_hover), ("ui_confirm", ui_confirm)):
         path = os.path.join(out, name + ".wav")
         write(path, make())
         print(path)

@@ -163,11 +163,18 @@ void InputScriptPlayer::setEvents(std::vector<ScriptEvent> events) {
 }
 
 bool InputScriptPlayer::bind(InputActionAsset& asset, std::string& error) {
+  InputActionAsset* one[] = {&asset};
+  return bind(std::span<InputActionAsset* const>(one), error);
+}
+
+bool InputScriptPlayer::bind(std::span<InputActionAsset* const> assets, std::string& error) {
   error.clear();
   std::vector<InputAction*> found;
   std::vector<std::weak_ptr<void>> lives;
   for (const ScriptEvent& e : events_) {
-    InputAction* a = asset.find(e.action);
+    InputAction* a = nullptr;
+    for (InputActionAsset* asset : assets)
+      if (asset && (a = asset->find(e.action))) break;
     if (!a) {
       error = eng::format("line {0}: unknown action '{1}'", e.line, e.action);
       actions_.clear();

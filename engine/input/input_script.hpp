@@ -5,6 +5,7 @@
 // '#' outside quotes starts a comment to the end of the line; blank lines are fine.
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,9 @@ class InputScriptPlayer {
   // Resolves every event's action. On an unknown action: error = "line N: unknown action 'X'", false, and
   // the player stays unbound (plays nothing).
   bool bind(InputActionAsset& asset, std::string& error);
+  // The same over several assets: each action is taken from the first asset that has it (the game's
+  // actions, then the UI's). Null entries are skipped.
+  bool bind(std::span<InputActionAsset* const> assets, std::string& error);
   bool bound() const { return bound_; }
 
   // Feeds every event with time <= now that has not been fed yet. Values reach the actions in the next

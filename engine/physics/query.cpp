@@ -317,5 +317,10 @@ void syncTransforms() {
   if (World* w = detail::currentWorld()) w->sync();
 }
 
+Collider* colliderOf(const btCollisionObject* object) {
+  const ColliderEntry* e = entryOf(object);
+  return e ? e->collider : nullptr;
+}
+
 }  // namespace physics
 }  // namespace eng

@@ -13,6 +13,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/input/action.hpp"
 #include "engine/movement/character_movement.hpp"
+#include "engine/net/leaderboard.hpp"
 #include "engine/nav/nav.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -73,6 +74,7 @@ void installServices(Engine& engine, const ServiceOptions& opt) {
   installRender(engine);
   installUi(engine);
   installDebugDraw(engine);
+  net::installNet(engine);
   nav::setCacheFolder(opt.memoryPrefs ? std::filesystem::path() : nav::defaultCacheFolder());
   scenes::sceneLoaded.unsubscribe(&bakeNavigation);
   scenes::sceneLoaded.subscribe(&bakeNavigation);
@@ -105,6 +107,7 @@ void shutdownServices() {
   scenes::sceneLoaded.unsubscribe(&bakeNavigation);
   shutdownNavigation();
   shutdownDebugDraw();
+  net::shutdownNet();
   shutdownUi();
   shutdownRender();
   shutdownMovement();

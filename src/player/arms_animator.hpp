@@ -16,6 +16,9 @@ class IArmsAnimator {
   virtual void RefreshOverrideController(const eng::AnimatorController* controller) = 0;
   virtual void PlayEquipAnimation() = 0;    // "Unholster"
   virtual void PlayUnequipAnimation() = 0;  // "Holster"
+  // The stations' use animations; arms without them play nothing.
+  virtual void PlayInteractAnimation() {}
+  virtual void PlayUpgradeAnimation() {}
 };
 
 }  // namespace holdout

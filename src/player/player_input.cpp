@@ -127,7 +127,12 @@ void VKLPlayerInput::OnAimCanceled(const eng::ActionContext&) {
 }
 void VKLPlayerInput::OnInventoryWheel(const eng::ActionContext& ctx) {
   VKLPlayerInventory* inv = inventory();
-  if (inv && routable() && inv->CanSwitch()) inv->SwitchEquipable(ctx.readValue<eng::vec2>().y);
+  if (!inv || !routable() || !inv->CanSwitch()) return;
+  // A scroll bound as one value carries its sign in the value itself; a two-float binding in its vertical
+  // component. Reading a one-value action as two floats would always give 0, so scrolling back would step
+  // forward.
+  const float axis = ctx.kind == eng::ActionKind::Vector2 ? ctx.readValue<eng::vec2>().y : ctx.readValue<float>();
+  inv->SwitchEquipable(axis);
 }
 void VKLPlayerInput::OnInteract(const eng::ActionContext&) {
   if (IPlayerInteraction* p = playerInteraction.get(); p && routable()) p->Interact();

@@ -15,6 +15,7 @@
 #include "engine/input/action.hpp"
 #include "engine/input/device.hpp"
 #include "engine/input/subscription.hpp"
+#include "player/input_glyphs.hpp"
 #include "player/player_inventory.hpp"
 
 namespace holdout {
@@ -50,9 +51,11 @@ class VKLPlayerInput : public eng::Component {
   eng::Ref<IQuickMelee> playerQuickMelee;
   eng::Ref<IQuickGrenade> playerQuickGrenade;
   ControlType currentControlType = ControlType::KeyboardMouse;
+  eng::AssetRef<const TMPSpriteAssets> spriteAssets;   // glyph sprite sets per controller kind
   bool forceKeyboardMouseUI = false, forceXboxUI = false, forcePlaystationUI = false;
 
   ControlType CurrentControlType() const { return currentControlType; }
+  const TMPSpriteAssets* SpriteAssets() const { return spriteAssets.get(); }
   int GetBindingIndex() const;
   int GetBindingPathIndex() const { return GetBindingIndex(); }
   void InputDeviceChanged(const eng::DeviceInfo& device, eng::DeviceChange change);
@@ -67,6 +70,7 @@ class VKLPlayerInput : public eng::Component {
     f.field("playerQuickMelee", &VKLPlayerInput::playerQuickMelee);
     f.field("playerQuickGrenade", &VKLPlayerInput::playerQuickGrenade);
     f.field("currentControlType", &VKLPlayerInput::currentControlType);
+    f.field("spriteAssets", &VKLPlayerInput::spriteAssets);
     f.field("forceKeyboardMouseUI", &VKLPlayerInput::forceKeyboardMouseUI);
     f.field("forceXboxUI", &VKLPlayerInput::forceXboxUI);
     f.field("forcePlaystationUI", &VKLPlayerInput::forcePlaystationUI);

@@ -32,6 +32,7 @@ void VKLPlayerInventory::onEnable() {
   VKLGameplayEvents::OnZombieDeath.subscribe(*this, &VKLPlayerInventory::OnZombieDeath);
   VKLGameplayEvents::OnRewardPoints.subscribe(*this, &VKLPlayerInventory::OnRewardPoints);
   VKLGameplayEvents::OnPlayerDeath.subscribe(*this, &VKLPlayerInventory::OnPlayerDeath);
+  VKLGameplayEvents::OnZombieLimbDamaged.subscribe(*this, &VKLPlayerInventory::OnZombieLimbDamaged);
 }
 
 void VKLPlayerInventory::onDisable() {
@@ -39,6 +40,7 @@ void VKLPlayerInventory::onDisable() {
   VKLGameplayEvents::OnZombieDeath.unsubscribe(*this, &VKLPlayerInventory::OnZombieDeath);
   VKLGameplayEvents::OnRewardPoints.unsubscribe(*this, &VKLPlayerInventory::OnRewardPoints);
   VKLGameplayEvents::OnPlayerDeath.unsubscribe(*this, &VKLPlayerInventory::OnPlayerDeath);
+  VKLGameplayEvents::OnZombieLimbDamaged.unsubscribe(*this, &VKLPlayerInventory::OnZombieLimbDamaged);
 }
 
 void VKLPlayerInventory::start() {
@@ -182,6 +184,14 @@ void VKLPlayerInventory::SwitchEquipable(float axis) {
   enqueue({ChangeKind::Switch, {}});
 }
 
+bool VKLPlayerInventory::IsAddPending(const VKLPlayerItem* item) const {
+  if (!item) return false;
+  if (addingItem.get() == item) return true;
+  return std::any_of(pending.begin(), pending.end(), [&](const Change& c) {
+    return (c.kind == ChangeKind::Add || c.kind == ChangeKind::Replace) && c.item.get() == item;
+  });
+}
+
 void VKLPlayerInventory::enqueue(Change change) {
   pending.push_back(change);
   if (!changeRunning) {
@@ -211,11 +221,13 @@ eng::Task VKLPlayerInventory::ChangeQueueTask() {
                              (GetEquipableCount() >= GetMaxEquipableCount() && GetEquipableCount() > 0);
         eng::Ref<VKLPlayerEquipable> old;
         if (replace) old = eng::Ref<VKLPlayerEquipable>(GetCurrentEquipable());
+        addingItem = change.item;
         holster();
         co_await eng::delay(kHolsterTime);
         if (replace && old) std::erase(playerItems, old);
         const std::size_t before = playerItems.size();
         CreateEquipable(*item);
+        addingItem = {};
         if (playerItems.size() > before) currentItemIndex = static_cast<std::int32_t>(playerItems.size()) - 1;
         else currentItemIndex = std::clamp(currentItemIndex, 0, std::max(0, GetEquipableCount() - 1));
         SelectEquipable();
@@ -286,13 +298,41 @@ IUpgradable* VKLPlayerInventory::GetCurrentUpgradable() const {
 
 // ---- perks ----
 
-bool VKLPlayerInventory::HasPerk(std::string_view name) const {
-  return std::any_of(playerPerks.begin(), playerPerks.end(),
-                     [&](const eng::AssetRef<VKLPlayerItem>& p) { return p && p->itemName == name; });
+bool VKLPlayerInventory::HasPerk(const VKLPerkData* perk) const {
+  return perk && std::any_of(playerPerks.begin(), playerPerks.end(),
+                             [&](const eng::AssetRef<VKLPerkData>& p) { return p.get() == perk; });
+}
+
+bool VKLPlayerInventory::HasPerk(std::string_view name) const { return GetPerk(name) != nullptr; }
+
+VKLPerkData* VKLPlayerInventory::GetPerk(std::string_view name) const {
+  for (const auto& p : playerPerks)
+    if (VKLPerkData* perk = p.get(); perk && perk->itemName == name) return perk;
+  return nullptr;
 }
 
 void VKLPlayerInventory::RemovePerk(std::string_view name) {
-  std::erase_if(playerPerks, [&](const eng::AssetRef<VKLPlayerItem>& p) { return p && p->itemName == name; });
+  std::erase_if(playerPerks, [&](const eng::AssetRef<VKLPerkData>& p) { return p && p->itemName == name; });
+}
+
+void VKLPlayerInventory::RemovePerk(const VKLPerkData* perk) {
+  auto it = std::find_if(playerPerks.begin(), playerPerks.end(),
+                         [&](const eng::AssetRef<VKLPerkData>& p) { return perk && p.get() == perk; });
+  if (it != playerPerks.end()) playerPerks.erase(it);
+}
+
+// Only hits that ask for a limb report arrive here (gun rays do, melee does not).
+void VKLPlayerInventory::OnZombieLimbDamaged(LimbHitInfo info) {
+  if (info.limbType != LimbType::Head) return;
+  VKLPerkData* perk = GetPerk(VKLPerkData::kHeadshotPerk);
+  if (!perk) return;
+  if (VKLHitEffect* effect = perk->HitEffect()) {
+    effect->SpawnAt(info.position);
+  } else {
+    eng::log::warnOnce("VKLPlayerInventory.headshotEffect",
+                       "VKLPlayerInventory: the \"{0}\" perk has no hit effect; head hits spawn nothing",
+                       VKLPerkData::kHeadshotPerk);
+  }
 }
 
 // ---- parts ----

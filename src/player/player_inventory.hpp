@@ -1,7 +1,8 @@
 #pragma once
 // What the player carries and can spend: the held items, the owned perks and the points wallet. Points
 // reach the wallet only through the event hub (10 per hit a zombie survives, 50 per kill, barricade
-// rewards) and the spawn's starting points, each scaled by the whole part of "PointsMultiplier".
+// rewards) and the spawn's starting points, each scaled by the whole part of "PointsMultiplier". A head hit
+// that a zombie's hit zone reports spawns the "Headshot Heratic" perk's effect there, when that perk is owned.
 //
 // Item changes (add, replace, drop, switch) are timed and run one after another through one queue: each
 // decides what to add or replace when its turn comes, so two quick pickups never go over capacity and a
@@ -20,6 +21,7 @@
 #include "player/arms_animator.hpp"   // the field description needs the complete type
 #include "player/player_equipable.hpp"
 #include "player/player_item.hpp"
+#include "weapons/perk_data.hpp"   // the field description needs the complete type
 
 namespace holdout {
 
@@ -75,6 +77,8 @@ class VKLPlayerInventory : public eng::Component {
   bool CanSwitch() const { return !isSwitching && !changeRunning && pending.empty() && GetEquipableCount() > 1; }
   bool IsSwitching() const { return isSwitching; }
   bool ChangePending() const { return changeRunning || !pending.empty(); }
+  // An add or replace of this item is queued or holstering: the item is on its way into the hands.
+  bool IsAddPending(const VKLPlayerItem* item) const;
 
   // ---- forwarding to the guns ----
   void FillAmmo();                      // every held gun refills its reserve
@@ -87,10 +91,13 @@ class VKLPlayerInventory : public eng::Component {
   const std::vector<eng::Ref<VKLPlayerEquipable>>& PlayerItems() const { return playerItems; }
 
   // ---- perks ----
-  void AddPerk(VKLPlayerItem& perk) { playerPerks.emplace_back(&perk); }   // no duplicate check
+  void AddPerk(VKLPerkData& perk) { playerPerks.emplace_back(&perk); }   // no duplicate check
+  bool HasPerk(const VKLPerkData* perk) const;      // this very asset
   bool HasPerk(std::string_view name) const;       // by item name, exact
+  VKLPerkData* GetPerk(std::string_view name) const;   // the first of that name, or null
   void RemovePerk(std::string_view name);           // every perk of that name
-  const std::vector<eng::AssetRef<VKLPlayerItem>>& PlayerPerks() const { return playerPerks; }
+  void RemovePerk(const VKLPerkData* perk);         // the first occurrence of this asset
+  const std::vector<eng::AssetRef<VKLPerkData>>& PlayerPerks() const { return playerPerks; }
 
   void awake() override;
   void onEnable() override;
@@ -113,6 +120,7 @@ class VKLPlayerInventory : public eng::Component {
   void OnZombieDeath(ZombieDeathInfo info);
   void OnRewardPoints(RewardPointsInfo info);
   void OnPlayerDeath(PlayerDeathInfo info);
+  void OnZombieLimbDamaged(LimbHitInfo info);
 
   IPlayerHub* hub();
   VKLPlayerValues* values();
@@ -134,12 +142,13 @@ class VKLPlayerInventory : public eng::Component {
   std::deque<Change> pending;
   bool changeRunning = false;
   bool isSwitching = false;
+  eng::AssetRef<VKLPlayerItem> addingItem;   // the add or replace that is running, until its item exists
 
   eng::Ref<IArmsAnimator> PCHAnimator;
   eng::Ref<eng::GameObject> WeaponHolder;
   eng::AssetRef<VKLPlayerItem> startingItem;
   std::vector<eng::Ref<VKLPlayerEquipable>> playerItems;
-  std::vector<eng::AssetRef<VKLPlayerItem>> playerPerks;   // perk definitions, in the order bought
+  std::vector<eng::AssetRef<VKLPerkData>> playerPerks;   // in the order bought
   std::int32_t currentItemIndex = 0;
   std::int32_t points = 0;
   std::int32_t maxEquipables = 0;

@@ -9,6 +9,7 @@
 #include "weapons/gun_visual.hpp"
 #include "weapons/hit_effect.hpp"
 #include "weapons/hit_surfaces.hpp"
+#include "weapons/perk_data.hpp"
 #include "weapons/player_gun.hpp"
 #include "weapons/weapon_pickup.hpp"
 
@@ -32,6 +33,7 @@ void registerWeapons(eng::Registry& reg) {
   reg.asset<VKLGunVisual>("VKLGunVisual");
   reg.asset<SpawnableParticle>("SpawnableParticle");
   reg.asset<VKLHitEffect>("VKLHitEffect");
+  reg.asset<VKLPerkData>("VKLPerkData");
 
   reg.component<VKLPlayerGun>("VKLPlayerGun");
   reg.component<VKLGunVisualEffect>("VKLGunVisualEffect");

@@ -447,6 +447,11 @@ TEST_F(InputTest, ScriptPlayerBindsAndFeedsAtItsTimes) {
   eng::InputScriptPlayer bad(events);
   EXPECT_FALSE(bad.bind(*asset, error));
   EXPECT_EQ(error, "line 3: unknown action 'Nope'");
+  // Over several assets each action comes from the first one that has it; null entries are skipped.
+  eng::InputActionAsset extra;
+  extra.addMap("UI").addAction("Nope", eng::ActionKind::Button).addBinding("<Keyboard>/n");
+  eng::InputActionAsset* both[] = {nullptr, asset.get(), &extra};
+  EXPECT_TRUE(bad.bind(both, error)) << error;
 
   // Out of order in the file, played in time order.
   events = eng::parseInputScript(

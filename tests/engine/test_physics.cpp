@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -8,6 +12,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/physics/bullet_access.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/testing/test_world.hpp"
@@ -560,6 +565,21 @@ TEST(PhysicsLifetime, WorldsGoWithTheirEngineAndOnShutdown) {
   }
   eng::testing::TestWorld w;
   EXPECT_TRUE(physics::installed());   // every test world has its own
+}
+
+TEST_F(PhysicsTest, BulletObjectsMapBackToTheirColliders) {
+  box("Wall", {0, 1, 0}, {1, 1, 1});
+  GameObject& crate = box("Crate", {3, 1, 0}, {1, 1, 1});
+  crate.addComponent<Rigidbody>();
+  physics::syncTransforms();
+  btDiscreteDynamicsWorld* bt = physics::bulletWorld();
+  ASSERT_NE(bt, nullptr);
+  std::vector<std::string> found;
+  for (int i = 0; i < bt->getNumCollisionObjects(); ++i)
+    if (Collider* c = physics::colliderOf(bt->getCollisionObjectArray()[i])) found.push_back(c->gameObject().name());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"Crate", "Wall"}));
+  EXPECT_EQ(physics::colliderOf(nullptr), nullptr);
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ struct FakeHub : eng::Component, IPlayerHub {
   VKLPlayerValues* GetPlayerValues() override { return FindInPlayer<VKLPlayerValues>(*this); }
   VKLPlayerVitals* GetPlayerVitals() override { return FindInPlayer<VKLPlayerVitals>(*this); }
   IPlayerCharacter* GetPlayerCharacter() override { return FindInPlayer<FakeCharacter>(*this); }
-  IArmsAnimator* GetPCHAnimator() override { return FindInPlayer<FakeArms>(*this); }
+  IArmsAnimator* armsOverride = nullptr;   // arms with more than FakeArms records (a gun's animations)
+  IArmsAnimator* GetPCHAnimator() override { return armsOverride ? armsOverride : FindInPlayer<FakeArms>(*this); }
   std::string GetUsername() override { return CurrentUsername(); }
   void PlayDeathSound() override { ++deathSounds; }
   void SetOverride(eng::vec3 offset) override { overrides.push_back(offset); }

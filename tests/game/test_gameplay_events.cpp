@@ -122,7 +122,7 @@ TEST_F(GameplayEvents, SubscribersLeaveWhenDisabledOrDestroyed) {
   const std::size_t before = VKLGameplayEvents::HandlerCount();
   {
     fakes::PlayerRig rig;
-    EXPECT_EQ(VKLGameplayEvents::HandlerCount(), before + 4);
+    EXPECT_EQ(VKLGameplayEvents::HandlerCount(), before + 5);   // the inventory's five
     rig.inventory->setEnabled(false);
     EXPECT_EQ(VKLGameplayEvents::HandlerCount(), before);
     rig.inventory->setEnabled(true);

@@ -6,6 +6,7 @@
 
 #include "engine/core/random.hpp"
 #include "engine/nav/nav.hpp"
+#include "engine/render/camera_effects.hpp"
 #include "engine/scene/scene_registry.hpp"
 #include "player/player_manager.hpp"
 #include "player/player_summary.hpp"
@@ -38,8 +39,12 @@ TEST_F(GunLevel, HoldingFireAtTheTesterSpendsOneRoundPerHitAndTheSummaryReportsT
   // A damage perk in effect: every hit carries data damage x "DamageMultiplier".
   player->GetPlayerValues()->SetPlayerValue("DamageMultiplier", 1.5f);
 
+  auto* shaker = eng::findFirst<eng::CameraShaker>();
+  ASSERT_NE(shaker, nullptr) << "the player's camera should carry a shaker";
   press("<Mouse>/leftButton");
-  world.stepSeconds(1);
+  world.stepSeconds(0.05f);
+  EXPECT_GT(shaker->activeShakes(), 0) << "each shot shakes the camera a little";
+  world.stepSeconds(0.95f);
   release("<Mouse>/leftButton");
   world.stepFrames(3);
 

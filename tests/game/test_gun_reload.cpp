@@ -3,6 +3,7 @@
 
 #include "core/game_registration.hpp"
 #include "engine/testing/test_world.hpp"
+#include "weapons/gun_seams.hpp"
 #include "gun_rig.hpp"
 
 using namespace holdout;
@@ -140,6 +141,49 @@ TEST_F(GunReload, TopUpsAndUpgrade) {
   rig.gun->OnReload();
   world.stepSeconds(1.1f);
   EXPECT_EQ(rig.gun->GetCurrentAmmo(), 61);
+}
+
+// The rig's plain arms are not gun arms, so every other test here fires, reloads and aims without them.
+// With gun arms and arm kinematics present, the gun drives them and the busy left hand holds a reload back.
+struct RecordingGunArms : FakeArms, IGunArms {
+  std::vector<std::string> calls;
+  void PlayFireAnimation() override { calls.push_back("fire"); }
+  void PlayBoltActionAnimation(const VKLGunData&, bool) override { calls.push_back("bolt"); }
+  void PlayReloadAnimation(const VKLGunData&, int left) override { calls.push_back("reload " + std::to_string(left)); }
+  void PlayOpenAnimation() override { calls.push_back("open"); }
+  void SetAnimatorFloat(std::string_view name, float v) override {
+    calls.push_back(std::string(name) + " " + std::to_string(static_cast<int>(v * 10)));
+  }
+};
+struct FakeKinematics : eng::Component, IArmKinematics {
+  bool busy = false;
+  bool LeftHandBusy() override { return busy; }
+};
+
+TEST_F(GunReload, GunArmsAndKinematicsWhenPresent) {
+  data->mechanism = Mechanism::BoltAction;
+  GunRig rig(*data);
+  auto& arms = rig.root->addComponent<RecordingGunArms>();
+  rig.hub->armsOverride = &arms;
+  auto& kinematics = rig.root->addComponent<FakeKinematics>();
+  rig.values->SetPlayerValue("ReloadSpeedMultiplier", 1.5f);
+  world.step();
+  fire(rig, 1);
+  world.stepSeconds(0.5f);   // the bolt cycles
+  kinematics.busy = true;
+  rig.gun->OnReload();
+  EXPECT_FALSE(rig.gun->IsReloading());   // the left hand is on something else
+  kinematics.busy = false;
+  rig.gun->OnReload();
+  EXPECT_TRUE(rig.gun->IsReloading());
+  EXPECT_EQ(arms.calls, (std::vector<std::string>{"fire", "bolt", "reload 29", "Play Rate Reload 15"}));
+
+  data->reloadMechanism = ReloadMechanism::Chamber;
+  data->mechanism = Mechanism::Normal;
+  world.stepSeconds(1);
+  arms.calls.clear();
+  rig.gun->OnReload();
+  EXPECT_EQ(arms.calls, (std::vector<std::string>{"Play Rate Reload 15", "open"}));
 }
 
 }  // namespace

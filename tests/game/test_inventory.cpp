@@ -5,8 +5,12 @@
 
 #include "core/game_registration.hpp"
 #include "engine/core/assets.hpp"
+#include "engine/input/action.hpp"
+#include "engine/input/input.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/testing/test_world.hpp"
+#include "player/player_input.hpp"
+#include "weapons/perk_data.hpp"
 #include "gun_rig.hpp"
 
 using namespace holdout;
@@ -113,6 +117,94 @@ TEST_F(Inventory, TheLastItemIsKept) {
   world.stepSeconds(1);
   EXPECT_EQ(rig.inventory->GetEquipableCount(), 1);
   EXPECT_TRUE(world.log().contains("keeps its last item"));
+}
+
+// The mouse wheel is bound as one value; a stick-like binding gives two floats. Either way a scroll down
+// steps back through three items and a scroll up steps forward.
+TEST_F(Inventory, TheWheelStepsBothWays) {
+  struct Case {
+    const char* name;
+    eng::ActionKind kind;
+    const char* binding;
+  };
+  for (const Case c : {Case{"one value", eng::ActionKind::Value, "<Mouse>/scroll/y"},
+                       Case{"two floats", eng::ActionKind::Vector2, "<Mouse>/scroll"}}) {
+    SCOPED_TRACE(c.name);
+    eng::InputActionAsset actions;
+    actions.addMap("Player").addAction("Inventory Next Wheel", c.kind).addBinding(c.binding);
+    PlayerRig rig;
+    rig.vitals->Health().currentValue = 100;
+    rig.inventory->SetStartingItem(guns[0]);
+    auto& input = rig.root->addComponent<VKLPlayerInput>();
+    input.setEnabled(false);
+    input.vklPlayerInputActions = &actions;
+    input.setEnabled(true);
+    world.step();
+    rig.values->SetPlayerValue("MaxEquipableCount", 3);
+    rig.inventory->AddNewEquipable(guns[1]);
+    rig.inventory->AddNewEquipable(guns[2]);
+    world.stepSeconds(1.1f);
+    ASSERT_EQ(held(rig), "Gun c");
+    auto scroll = [&](float y) {
+      eng::input::setControl2("<Mouse>/scroll", {0, y});
+      world.step();
+      eng::input::setControl2("<Mouse>/scroll", {0, 0});
+      world.stepSeconds(1.3f);   // the switch is over
+    };
+    scroll(-1);
+    EXPECT_EQ(held(rig), "Gun b");
+    scroll(-1);
+    EXPECT_EQ(held(rig), "Gun a");
+    scroll(-1);
+    EXPECT_EQ(held(rig), "Gun c");   // wraps to the last
+    scroll(1);
+    EXPECT_EQ(held(rig), "Gun a");
+    eng::destroy(*rig.root);
+    world.step();
+  }
+}
+
+struct RecordingEffect : VKLHitEffect {
+  std::vector<eng::vec3> spawnedAt;
+  void SpawnAt(eng::vec3 position) override { spawnedAt.push_back(position); }
+};
+
+TEST_F(Inventory, PerksByAssetAndTheHeadshotEffect) {
+  PlayerRig rig;
+  world.step();
+  RecordingEffect effect;
+  VKLPerkData heratic, sameName, streak;
+  heratic.itemName = sameName.itemName = VKLPerkData::kHeadshotPerk;
+  heratic.hitEffect = &effect;
+  streak.itemName = "Streak Striker";
+
+  // Not owned yet: a head hit spawns nothing.
+  VKLGameplayEvents::ZombieLimbDamaged({LimbType::Head, {1, 2, 3}});
+  EXPECT_TRUE(effect.spawnedAt.empty());
+
+  rig.inventory->AddPerk(streak);
+  rig.inventory->AddPerk(heratic);
+  rig.inventory->AddPerk(heratic);
+  EXPECT_TRUE(rig.inventory->HasPerk(&heratic));
+  EXPECT_FALSE(rig.inventory->HasPerk(&sameName));   // by asset, not by name
+  EXPECT_EQ(rig.inventory->GetPerk(VKLPerkData::kHeadshotPerk), &heratic);
+  EXPECT_EQ(rig.inventory->GetPerk("Headshot"), nullptr);
+
+  VKLGameplayEvents::ZombieLimbDamaged({LimbType::Torso, {4, 5, 6}});
+  VKLGameplayEvents::ZombieLimbDamaged({LimbType::Head, {1, 2, 3}});
+  EXPECT_EQ(effect.spawnedAt, std::vector<eng::vec3>{eng::vec3(1, 2, 3)});   // once, at the head
+
+  rig.inventory->RemovePerk(&heratic);   // the first copy only
+  EXPECT_TRUE(rig.inventory->HasPerk(&heratic));
+  rig.inventory->RemovePerk(&heratic);
+  EXPECT_FALSE(rig.inventory->HasPerk(&heratic));
+  EXPECT_EQ(rig.inventory->PlayerPerks().size(), 1u);
+
+  // A headshot perk without an effect is reported, not followed.
+  rig.inventory->AddPerk(sameName);
+  VKLGameplayEvents::ZombieLimbDamaged({LimbType::Head, {1, 2, 3}});
+  EXPECT_EQ(effect.spawnedAt.size(), 1u);
+  EXPECT_TRUE(world.log().contains("has no hit effect"));
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST_F(PlayerHub, DamagePlaysAHurtSoundAndLowersHealthUntilDeathWhichIsAnnounced
 }
 
 TEST_F(PlayerHub, LifeSaverMakesTheFirstDeathARevive) {
-  VKLPlayerItem lifeSaver;
+  VKLPerkData lifeSaver;
   lifeSaver.itemName = "Life Saver";
   hub->GetInventory()->AddPerk(lifeSaver);
 

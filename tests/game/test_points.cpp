@@ -140,7 +140,7 @@ TEST_F(Points, TheStartingItemIsCreatedSetUpAndSelectedAtStart) {
 
 TEST_F(Points, PerksAreFoundAndRemovedByName) {
   PlayerRig rig;
-  VKLPlayerItem lifeSaver, striker;
+  VKLPerkData lifeSaver, striker;
   lifeSaver.itemName = "Life Saver";
   striker.itemName = "Streak Striker";
   rig.inventory->AddPerk(lifeSaver);

@@ -223,7 +223,7 @@ TEST_F(Vitals, DeathIsAnnouncedOnceWithTheUserNameBeforeTheInventoryHides) {
 }
 
 TEST_F(Vitals, LifeSaverTurnsTheFirstDeathIntoARevive) {
-  VKLPlayerItem lifeSaver;
+  VKLPerkData lifeSaver;
   lifeSaver.itemName = "Life Saver";
   rig.inventory->AddPerk(lifeSaver);
   rig.values->SetPlayerValue("HealthMultiplier", 2);

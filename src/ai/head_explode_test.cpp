@@ -1,0 +1,19 @@
+#include "ai/head_explode_test.hpp"
+
+namespace holdout {
+
+void AIHeadExplodeTest::start() {
+  if (eng::GameObject* g = headExplodeObject.get()) g->setActive(false);
+}
+
+void AIHeadExplodeTest::Hit(HitInfo) { ExplodeHead(); }
+
+void AIHeadExplodeTest::ExplodeHead() {
+  if (eng::GameObject* g = headExplodeObject.get()) g->setActive(true);
+  for (const auto& p : headExplodeParticles)
+    if (eng::ParticleSystem* ps = p.get()) ps->play();
+  for (const auto& b : headBones)
+    if (eng::Transform* t = b.get()) t->setLocalScale(eng::vec3(0.f));
+}
+
+}  // namespace holdout

@@ -1,0 +1,38 @@
+#include "frontend/game_over_ui.hpp"
+
+#include "engine/core/text.hpp"
+#include "engine/scene/scene_loader.hpp"
+#include "frontend/load_scene_manager.hpp"
+
+namespace holdout {
+
+namespace {
+void show(const eng::Ref<eng::ui::Text>& text, std::string value) {
+  if (eng::ui::Text* t = text.get()) t->setText(std::move(value));
+}
+}  // namespace
+
+void VKLGameOverUI::SetText(const GameResult& result) {
+  const int roundNumber = result.roundReached;
+  if (result.won) {
+    show(title, "SURVIVED!");
+    show(round, "YOU ESCAPED ON ROUND " + std::to_string(roundNumber));
+  } else {
+    show(title, "Game Over");
+    show(round, "YOU DIED ON ROUND " + std::to_string(roundNumber));
+  }
+  // The player typed the name: it shows as typed, never as markup.
+  show(username, eng::escapeRichText(result.username));
+  show(kills, std::to_string(result.kills) + " Kills");
+  show(points, std::to_string(result.points) + " Points");
+}
+
+void VKLGameOverUI::LoadMainMenu() {
+  if (LoadSceneManager* loader = LoadSceneManager::Instance()) {
+    loader->StartLoadScene(kMainMenuScene, nullptr, backgroundColor);
+    return;
+  }
+  eng::scenes::loadNow(kMainMenuScene);
+}
+
+}  // namespace holdout

@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Writes the bullet-mark decal, assets/textures/effects/bullet_hole.png: a dark hole with a soft,
+chipped rim that fades to transparent, so a mark reads on light and dark walls alike."""
+import math
+import os
+import random
+import struct
+import sys
+import zlib
+
+SIZE = 32
+
+
+def png(width, height, rows):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    raw = b"".join(b"\x00" + bytes(row) for row in rows)
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets", "textures", "effects",
+                                                                  "bullet_hole.png")
+    rng = random.Random(7)
+    # A ragged rim: the radius wobbles with the angle.
+    wobble = [1 + 0.18 * (rng.random() - 0.5) for _ in range(16)]
+    rows = []
+    c = (SIZE - 1) / 2
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            dx, dy = x - c, y - c
+            angle = (math.atan2(dy, dx) + math.pi) / (2 * math.pi) * 16
+            i = int(angle) % 16
+            t = angle - int(angle)
+            rim = (wobble[i] * (1 - t) + wobble[(i + 1) % 16] * t) * SIZE * 0.42
+            r = math.hypot(dx, dy) / rim
+            if r < 0.5:
+                rgb, a = (14, 12, 11), 250
+            elif r < 1:
+                k = (r - 0.5) / 0.5
+                shade = int(14 + 40 * k)
+                rgb, a = (shade, shade - 2, shade - 4), int(230 * (1 - k) ** 1.5)
+            else:
+                rgb, a = (0, 0, 0), 0
+            row += [*rgb, a]
+        rows.append(row)
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    with open(target, "wb") as f:
+        f.write(png(SIZE, SIZE, rows))
+
+
+if __name__ == "__main__":
+    main()
