@@ -229,3 +229,20 @@ else()
   endif()
   expect(outpost_death "${out}${err}" "Leaderboard upload failed")
 endif()
+
+# A player who turns to the hall's south windows and fires at the zombies coming through them kills some:
+# the summary's kills and the wallet agree (50 a kill on top of the 500 to start, 10 more a hit).
+run(outpost_hold_the_hall 0 --headless --scene Outpost --frames 3600 --seed 7 --summary
+    --input "${TEST_ASSETS}/runner/hold_the_hall.txt")
+last_line("${out}" hold)
+string(JSON hold_kills ERROR_VARIABLE no_hold_kills GET "${hold}" kills)
+string(JSON hold_points ERROR_VARIABLE no_hold_points GET "${hold}" result points)
+string(JSON hold_result_kills ERROR_VARIABLE no_hold_result GET "${hold}" result kills)
+if(no_hold_kills OR no_hold_points OR no_hold_result)
+  message(SEND_ERROR "outpost_hold_the_hall: the summary lacks kills or the result: '${hold}'")
+else()
+  math(EXPR hold_least "500 + 50 * ${hold_kills}")
+  if(hold_kills LESS 1 OR NOT hold_result_kills EQUAL hold_kills OR hold_points LESS hold_least)
+    message(SEND_ERROR "outpost_hold_the_hall: firing at the zombies should kill some and pay for them: '${hold}'")
+  endif()
+endif()
