@@ -4,20 +4,11 @@ chipped rim that fades to transparent, so a mark reads on light and dark walls a
 import math
 import os
 import random
-import struct
 import sys
-import zlib
+
+from pngwrite import rgba_png
 
 SIZE = 32
-
-
-def png(width, height, rows):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
 def main():
@@ -50,7 +41,7 @@ def main():
         rows.append(row)
     os.makedirs(os.path.dirname(target), exist_ok=True)
     with open(target, "wb") as f:
-        f.write(png(SIZE, SIZE, rows))
+        f.write(rgba_png(SIZE, SIZE, rows))
 
 
 if __name__ == "__main__":

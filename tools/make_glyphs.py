@@ -13,9 +13,9 @@ import ctypes
 import json
 import math
 import os
-import struct
 import sys
-import zlib
+
+from pngwrite import rgba_png
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FONT = os.path.join(ROOT, "assets", "fonts", "DejaVuSans-Bold.ttf")
@@ -115,19 +115,13 @@ class Image:
                 self.px[(oy + y) * self.w + ox + x] = list(other.px[y * other.w + x])
 
     def png(self):
-        raw = bytearray()
+        rows = []
         for y in range(self.h):
-            raw.append(0)
+            row = bytearray()
             for x in range(self.w):
-                r, g, b, a = self.px[y * self.w + x]
-                raw += bytes(int(round(max(0.0, min(1.0, v)) * 255)) for v in (r, g, b, a))
-
-        def chunk(tag, data):
-            c = struct.pack(">I", len(data)) + tag + data
-            return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+                row += bytes(int(round(max(0.0, min(1.0, v)) * 255)) for v in self.px[y * self.w + x])
+            rows.append(row)
+        return rgba_png(self.w, self.h, rows)
 
 
 def rbox(cx, cy, hw, hh, r):

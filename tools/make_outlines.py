@@ -6,9 +6,9 @@ One cell per gun, left to right (a gun data's "gunOutlineArrayIndex" picks its c
 background. Run it again after changing a silhouette: tools/make_outlines.py [output file]
 """
 import os
-import struct
 import sys
-import zlib
+
+from pngwrite import rgba_png
 
 CELL_W, CELL_H = 128, 48
 CHALK = (236, 234, 222, 255)
@@ -42,15 +42,6 @@ def outline(inside):
     return out
 
 
-def png(width, height, rows):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-
-
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets", "textures", "stations", "gun_outlines.png")
@@ -64,7 +55,7 @@ def main():
                     px = (i * CELL_W + x) * 4
                     rows[y][px:px + 4] = CHALK
     with open(target, "wb") as f:
-        f.write(png(width, CELL_H, rows))
+        f.write(rgba_png(width, CELL_H, rows))
 
 
 if __name__ == "__main__":
