@@ -106,6 +106,17 @@ void setCounters(benchmark::State& state, int zombies) {
   state.counters["zombies"] = zombies;
 }
 
+// The zombie template once the level is up; none (and the benchmark skipped) when either is missing.
+const eng::Template* zombieFor(const Level& level, benchmark::State& state) {
+  if (!level.ok) {
+    state.SkipWithError("Outpost did not load with a player and a navmesh");
+    return nullptr;
+  }
+  const eng::Template* zombie = eng::assets().load<eng::Template>(kZombieTemplate);
+  if (!zombie) state.SkipWithError("no zombie template");
+  return zombie;
+}
+
 // ---------------- ours: the game frame ----------------
 
 int liveZombies() {
@@ -119,15 +130,8 @@ int liveZombies() {
 template <int N>
 void GameFrameOurs(benchmark::State& state) {
   Level level;
-  if (!level.ok) {
-    state.SkipWithError("Outpost did not load with a player and a navmesh");
-    return;
-  }
-  const eng::Template* zombie = eng::assets().load<eng::Template>(kZombieTemplate);
-  if (!zombie) {
-    state.SkipWithError("no zombie template");
-    return;
-  }
+  const eng::Template* zombie = zombieFor(level, state);
+  if (!zombie) return;
   // Zombies hit a player who never dies, so the frame stays the same while measured.
   if (holdout::VKLPlayerVitals* v = level.player->GetPlayerVitals()) {
     v->Health().maxValue = 1e12f;
@@ -432,15 +436,8 @@ dtCrowd* makeCrowd(const eng::NavMesh& mesh, const eng::NavAgent* like, int n, c
 template <int N>
 void GameFrameFloor(benchmark::State& state) {
   Level level;
-  if (!level.ok) {
-    state.SkipWithError("Outpost did not load with a player and a navmesh");
-    return;
-  }
-  const eng::Template* zombie = eng::assets().load<eng::Template>(kZombieTemplate);
-  if (!zombie) {
-    state.SkipWithError("no zombie template");
-    return;
-  }
+  const eng::Template* zombie = zombieFor(level, state);
+  if (!zombie) return;
   eng::physics::syncTransforms();
   auto floor = std::make_unique<Floor>();
   floor->copyStatics(*eng::physics::bulletWorld());
