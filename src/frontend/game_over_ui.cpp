@@ -2,6 +2,7 @@
 
 #include "engine/core/text.hpp"
 #include "engine/scene/scene_loader.hpp"
+#include "engine/ui/selectable.hpp"
 #include "frontend/load_scene_manager.hpp"
 
 namespace holdout {
@@ -25,6 +26,10 @@ void VKLGameOverUI::SetText(const GameResult& result) {
   show(username, eng::escapeRichText(result.username));
   show(kills, std::to_string(result.kills) + " Kills");
   show(points, std::to_string(result.points) + " Points");
+}
+
+void VKLGameOverUI::onEnable() {
+  if (auto* button = gameObject().getComponentInChildren<eng::ui::Selectable>()) button->select();
 }
 
 void VKLGameOverUI::LoadMainMenu() {

@@ -28,6 +28,10 @@ class VKLGameOverUI : public eng::Component {
   // The button: "K Main Menu" through the loading screen, or a direct load when there is none.
   void LoadMainMenu();
 
+  // Shown: its button takes the selection, which the run's firing clicks have cleared, so the keys and a
+  // gamepad work at once.
+  void onEnable() override;
+
   static void describe(eng::Fields<VKLGameOverUI>& f) {
     f.field("title", &VKLGameOverUI::title);
     f.field("username", &VKLGameOverUI::username);

@@ -8,6 +8,8 @@
 #include "engine/scene/scene_loader.hpp"
 #include "engine/scene/scene_registry.hpp"
 #include "engine/scene/template.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/ui_driver.hpp"
 #include "frontend/load_scene_manager.hpp"
 #include "player/player.hpp"
 #include "player/player_manager.hpp"
@@ -202,6 +204,38 @@ TEST_F(Outcome, ThePlayerDyingInOutpostEndsTheRunOnItsBoard) {
   EXPECT_EQ(fake.uploads()[0].key, "outpost");
   EXPECT_EQ(fake.uploads()[0].score, static_cast<int>(m->Result().roundReached));
   EXPECT_EQ(fake.uploads()[0].username, m->Result().username);
+}
+
+// The level brings its own event system: without one the panel's button takes neither the pointer nor the
+// keys, and the player is stuck on the game over. (The test driver would make one itself, so look first.)
+TEST_F(Outcome, TheGameOverButtonInOutpostTakesTheKeysAndThePointer) {
+  eng::scenes::setLoaderMode(eng::LoaderMode::Inline);   // loads advance with the frames
+  for (bool byPointer : {false, true}) {
+    SCOPED_TRACE(byPointer ? "pointer" : "keys");
+    eng::LoadReport report;
+    ASSERT_NE(eng::scenes::loadFromFile(*eng::scenes::fileFor("Outpost"), report), nullptr);
+    world.step();
+    ASSERT_NE(eng::ui::EventSystem::current(), nullptr) << "Outpost has no live event system";
+    eng::ui::EventSystem::current()->setSelected(nullptr);   // as the run's firing clicks on no widget do
+    VKLPlayer* player = VKLPlayerManager::Instance() ? VKLPlayerManager::Instance()->GetPlayer() : nullptr;
+    ASSERT_NE(player, nullptr);
+    player->GetPlayerVitals()->RemoveHealth(10000);
+    world.stepSeconds(2.7f);
+    ASSERT_TRUE(VKLGameManager::Instance() && VKLGameManager::Instance()->GameOverShown());
+    eng::GameObject* button = eng::findObject("Main Menu Button");
+    ASSERT_NE(button, nullptr);
+    eng::ui::UiDriver ui;
+    if (byPointer) {
+      EXPECT_EQ(ui.click(*button), button);
+    } else {
+      EXPECT_EQ(ui.selected(), button) << "keys and gamepads start on the panel's button";
+      ui.submit();
+    }
+    // The second round goes through the loading screen the main menu brought along.
+    for (int i = 0; i < 600 && eng::scenes::active().name() != kMainMenuScene; ++i) world.step();
+    EXPECT_EQ(eng::scenes::active().name(), kMainMenuScene);
+  }
+  eng::scenes::setLoaderMode(eng::LoaderMode::Threaded);
 }
 
 }  // namespace
