@@ -157,12 +157,22 @@ void VKLZombieAI::Die() {
   }
   DeInit();
   SetRagdoll(true);
+  LeaveCrowd();
 }
 
 void VKLZombieAI::DieSilently() {
   if (!MarkDead()) return;
   DeInit();
   SetRagdoll(true);
+  LeaveCrowd();
+}
+
+void VKLZombieAI::LeaveCrowd() {
+  // A held navigation agent stays in the crowd where the root stood, and the living would steer around
+  // that invisible spot until the body goes back to the pool: in a doorway it stops them for seconds.
+  // The next Spawn enables the agent again (Init).
+  RefreshAStarAI();
+  if (eng::NavAgent* nav = astarAI.get()) nav->setEnabled(false);
 }
 
 void VKLZombieAI::onDisable() {

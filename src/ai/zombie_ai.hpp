@@ -89,6 +89,8 @@ class VKLZombieAI : public VKLAI {
  private:
   eng::Task AttackRoutine(std::uint32_t life);
   void RetargetPlayerIfBarricade();
+  // A corpse is no obstacle: its navigation agent leaves the crowd until the next spawn.
+  void LeaveCrowd();
   void TargetPlayer();
   bool RagdollActive() const;
   void SetRagdoll(bool on);

@@ -264,6 +264,33 @@ TEST_F(Zombie, PoolGivesTheNextLifeFreshHealthTargetAndBody) {
   EXPECT_EQ(z.Health(), 420.f);
 }
 
+// A corpse lies where its root stood for five seconds; the living walk straight through that spot instead
+// of queueing behind it (in a doorway it held them up for as long).
+TEST_F(Zombie, ACorpseIsNoObstacleToTheLiving) {
+  ASSERT_NE(loadArena(), nullptr);
+  VKLZombieAI& corpse = spawnZombie({0, 0, -4});
+  limb(corpse, LimbType::Torso)->Hit(rayHit(1000));
+  ASSERT_TRUE(corpse.IsDead());
+  const eng::vec3 where = corpse.transform().position();
+  VKLZombieAI& walker = spawnZombie({0, 0, -8});
+  walker.AStarAI()->setMaxSpeed(3.5f);   // past the spot well before the corpse goes back to the pool
+  float closest = 1e9f;
+  for (int i = 0; i < 60 * 5 && corpse.gameObject().activeSelf(); ++i) {
+    world.step();
+    if (walker.transform().position().z > where.z + 1) break;
+    closest = std::min(closest, glm::length(walker.transform().position() - where));
+  }
+  EXPECT_LT(closest, 0.3f) << "the living zombie stepped around the corpse's old spot";
+  EXPECT_FALSE(corpse.AStarAI()->enabled());
+  // The next life walks again.
+  world.stepSeconds(5.f);
+  ASSERT_FALSE(corpse.gameObject().activeSelf());
+  eng::pool::spawn(zombieTemplate(), {6, 0, -6}, eng::kIdentityQuat);
+  corpse.Spawn({0, 100, 0});
+  EXPECT_TRUE(corpse.AStarAI()->enabled());
+  EXPECT_TRUE(corpse.AStarAI()->canMove());
+}
+
 TEST_F(Zombie, AttackLandsHalfASecondAfterItStartsWhileThePlayerIsInRange) {
   ASSERT_NE(loadArena(), nullptr);
   VKLZombieAI& z = spawnZombie({0, 0, 4});

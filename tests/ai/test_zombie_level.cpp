@@ -70,7 +70,8 @@ TEST_F(ZombieLevel, TheRifleAimedAtAZombiePaysForHitsAndTheKill) {
     while (delta > 180) delta -= 360;
     while (delta < -180) delta += 360;
     look->addYaw(delta);
-    look->setPitch(-glm::degrees(std::atan2(d.y, std::hypot(d.x, d.z))));
+    // The look's pitch is positive upwards, like the direction's rise.
+    look->setPitch(glm::degrees(std::atan2(d.y, std::hypot(d.x, d.z))));
     world.step();
     killed = zombie->IsDead();
   }
