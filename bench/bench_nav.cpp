@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine_like_crowd.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/nav/nav.hpp"
 #include "engine/testing/test_world.hpp"
@@ -94,16 +95,7 @@ void CrowdUpdateFloor(benchmark::State& state) {
   }
   constexpr int n = N;
   // The same crowd and agent settings as the engine's (engine/nav/nav_system.cpp).
-  dtCrowd* crowd = dtAllocCrowd();
-  crowd->init(256, 0.4f, mesh->detourMesh());
-  dtObstacleAvoidanceParams ap;
-  std::memcpy(&ap, crowd->getObstacleAvoidanceParams(0), sizeof ap);
-  ap.velBias = 0.5f;
-  ap.adaptiveDivs = 7;
-  ap.adaptiveRings = 2;
-  ap.adaptiveDepth = 3;
-  crowd->setObstacleAvoidanceParams(0, &ap);
-  crowd->getEditableFilter(0)->setIncludeFlags(0x01);
+  dtCrowd* crowd = makeEngineLikeCrowd(*mesh);
   dtCrowdAgentParams p;
   std::memset(&p, 0, sizeof p);
   p.radius = 0.4f;

@@ -24,6 +24,7 @@
 #include "ai/zombie_ai.hpp"
 #include "core/game_registration.hpp"
 #include "core/gameplay_events.hpp"
+#include "engine_like_crowd.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/load_report.hpp"
@@ -407,17 +408,7 @@ struct Floor {
 
 // The engine's crowd and agent settings (engine/nav/nav_system.cpp) for the zombie's agent.
 dtCrowd* makeCrowd(const eng::NavMesh& mesh, const eng::NavAgent* like, int n, const std::vector<vec3>& starts) {
-  dtCrowd* crowd = dtAllocCrowd();
-  crowd->init(256, 0.4f, mesh.detourMesh());
-  dtObstacleAvoidanceParams ap;
-  std::memcpy(&ap, crowd->getObstacleAvoidanceParams(0), sizeof ap);
-  ap.velBias = 0.5f;
-  ap.adaptiveDivs = 7;
-  ap.adaptiveRings = 2;
-  ap.adaptiveDepth = 3;
-  crowd->setObstacleAvoidanceParams(0, &ap);
-  crowd->getEditableFilter(0)->setIncludeFlags(0x01);
-  crowd->getEditableFilter(0)->setExcludeFlags(0);
+  dtCrowd* crowd = makeEngineLikeCrowd(mesh);
   dtCrowdAgentParams p;
   std::memset(&p, 0, sizeof p);
   p.radius = like ? like->radius : 0.4f;
