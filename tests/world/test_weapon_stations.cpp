@@ -210,6 +210,18 @@ TEST_F(WeaponStations, AnUpgradeGoesToTheGunInHandAtDeliveryOrIsRefunded) {
   EXPECT_EQ(held(), "Rifle");
   EXPECT_TRUE(heldGun()->IsUpgraded());
   EXPECT_EQ(inv->Points(), 5000);
+  // The shipped guns show it: their renderers take the upgraded material.
+  std::vector<eng::MeshRenderer*> renderers;
+  heldGun()->gameObject().getComponentsInChildren(renderers);
+  ASSERT_FALSE(renderers.empty());
+  int bodies = 0;
+  for (eng::MeshRenderer* r : renderers) {
+    if (r->gameObject().name() != "Body") continue;
+    ++bodies;
+    ASSERT_NE(r->material(), nullptr);
+    EXPECT_EQ(r->material()->displayName, "gun upgraded");
+  }
+  EXPECT_EQ(bodies, 1);
 
   // Paid with the shotgun in hand, then switched back to the upgraded rifle: nothing can take it.
   inv->SwitchEquipable(1);
