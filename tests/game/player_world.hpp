@@ -23,37 +23,12 @@
 #include "engine/settings/settings_collection.hpp"
 #include "engine/testing/test_world.hpp"
 #include "player/player.hpp"
-#include "player/player_equipable.hpp"
+#include "fake_item.hpp"
 #include "player/player_item.hpp"
 #include "player/player_look.hpp"
 #include "player/player_movement.hpp"
 
 namespace holdout::testing {
-
-// A held item that does nothing but report aiming when told to.
-struct FakeAimItem : VKLPlayerEquipable {
-  bool aiming = false;
-  std::int32_t GetShotsFired() override { return 0; }
-  bool IsReloading() override { return false; }
-  bool IsShooting() override { return false; }
-  bool IsAiming() override { return aiming; }
-  std::int32_t GetCurrentAmmo() override { return 0; }
-  std::int32_t GetMaxAmmo() override { return 0; }
-  void OnUse() override {}
-  void OnStopUse() override {}
-  void OnAlternateUse() override {}
-  void OnStopAlternateUse() override {}
-  void OnReload() override {}
-  void OnInspect() override {}
-  void InitializeReferences() override {}
-  void InitializeValues() override {}
-  void SoftReset() override {}
-  void MarkFlags(bool) override {}
-  eng::Animator* GetAnimator() override { return nullptr; }
-  VKLPlayerItem* GetItemData() override { return nullptr; }
-  void SetItemData(VKLPlayerItem*) override {}
-  void OnChangeFireMode() override {}
-};
 
 // A box of level geometry, as a scene entry.
 inline nlohmann::json boxEntry(const std::string& id, eng::vec3 pos, eng::vec3 size, eng::vec3 euler = eng::vec3(0.f)) {

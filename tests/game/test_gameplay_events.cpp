@@ -8,6 +8,7 @@
 #include "core/gameplay_events.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_test.hpp"
 #include "player_rig.hpp"
 
 using namespace holdout;
@@ -41,15 +42,7 @@ struct FakeGameManager {
   void OnInventoryFinished(InventoryFinishedInfo info) { log.push_back("points:" + std::to_string(info.points)); }
 };
 
-class GameplayEvents : public ::testing::Test {
- protected:
-  void SetUp() override {
-    VKLGameplayEvents::ClearAll();
-    registerGame(world.registry());
-  }
-  void TearDown() override { VKLGameplayEvents::ClearAll(); }
-  eng::testing::TestWorld world;
-};
+using GameplayEvents = holdout::testing::GameTest;
 
 TEST_F(GameplayEvents, RegistrationsAreCountedAndRemovedOneAtATime) {
   VKLGameplayEvents::ZombieDamaged();   // nobody listens: nothing happens

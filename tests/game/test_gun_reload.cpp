@@ -3,6 +3,7 @@
 
 #include "core/game_registration.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_test.hpp"
 #include "weapons/gun_seams.hpp"
 #include "gun_rig.hpp"
 
@@ -11,14 +12,12 @@ using namespace holdout::fakes;
 
 namespace {
 
-class GunReload : public ::testing::Test {
+class GunReload : public holdout::testing::GameTest {
  protected:
   void SetUp() override {
-    VKLGameplayEvents::ClearAll();
-    registerGame(world.registry());
+    GameTest::SetUp();
     data->fireModes = {FireMode::SemiAuto};
   }
-  void TearDown() override { VKLGameplayEvents::ClearAll(); }
   // Fires n single shots.
   void fire(GunRig& rig, int n) {
     for (int i = 0; i < n; ++i) {
@@ -26,7 +25,6 @@ class GunReload : public ::testing::Test {
       world.stepSeconds(0.15f);
     }
   }
-  eng::testing::TestWorld world;
   std::unique_ptr<VKLGunData> data = makeGunData();
 };
 

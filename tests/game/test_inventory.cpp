@@ -9,6 +9,7 @@
 #include "engine/input/input.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_test.hpp"
 #include "player/player_input.hpp"
 #include "weapons/perk_data.hpp"
 #include "gun_rig.hpp"
@@ -18,14 +19,12 @@ using namespace holdout::fakes;
 
 namespace {
 
-class Inventory : public ::testing::Test {
+class Inventory : public holdout::testing::GameTest {
  protected:
   void SetUp() override {
-    VKLGameplayEvents::ClearAll();
-    registerGame(world.registry());
+    GameTest::SetUp();
     for (const char* n : {"a", "b", "c"}) guns.push_back(makeGun(n));
   }
-  void TearDown() override { VKLGameplayEvents::ClearAll(); }
 
   // Asset ids are unique per fixture: a test world may share the asset cache with the one before.
   VKLGunData* makeGun(const std::string& name) {
@@ -46,7 +45,6 @@ class Inventory : public ::testing::Test {
     auto* e = rig.inventory->GetCurrentEquipable();
     return e && e->GetItemData() ? e->GetItemData()->itemName : "";
   }
-  eng::testing::TestWorld world;
   std::vector<VKLGunData*> guns;
 };
 

@@ -10,6 +10,8 @@
 #include "engine/core/registry.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/testing/test_world.hpp"
+#include "fake_item.hpp"
+#include "game_test.hpp"
 #include "player_rig.hpp"
 
 using namespace holdout;
@@ -17,15 +19,7 @@ using holdout::fakes::PlayerRig;
 
 namespace {
 
-class Points : public ::testing::Test {
- protected:
-  void SetUp() override {
-    VKLGameplayEvents::ClearAll();
-    registerGame(world.registry());
-  }
-  void TearDown() override { VKLGameplayEvents::ClearAll(); }
-  eng::testing::TestWorld world;
-};
+using Points = holdout::testing::GameTest;
 
 TEST_F(Points, AwardsScaleByTheWholePartOfTheMultiplier) {
   PlayerRig rig(false);   // no HUD: the wallet does not need one
@@ -81,29 +75,15 @@ TEST_F(Points, ADisabledInventoryEarnsNothing) {
 
 // ---- the starting item ----
 
-struct ItemProbe : VKLPlayerEquipable {
+// Records the start-up calls the inventory makes on the starting item.
+struct ItemProbe : holdout::testing::FakeAimItem {
   std::vector<std::string> calls;
   VKLPlayerItem* data = nullptr;
-  std::int32_t GetShotsFired() override { return 0; }
-  bool IsReloading() override { return false; }
-  bool IsShooting() override { return false; }
-  bool IsAiming() override { return false; }
-  std::int32_t GetCurrentAmmo() override { return 0; }
-  std::int32_t GetMaxAmmo() override { return 0; }
-  void OnUse() override {}
-  void OnStopUse() override {}
-  void OnAlternateUse() override {}
-  void OnStopAlternateUse() override {}
-  void OnReload() override {}
-  void OnInspect() override {}
   void InitializeReferences() override { calls.push_back("references"); }
   void InitializeValues() override { calls.push_back("values"); }
   void SoftReset() override { calls.push_back("reset"); }
-  void MarkFlags(bool) override {}
-  eng::Animator* GetAnimator() override { return nullptr; }
   VKLPlayerItem* GetItemData() override { return data; }
   void SetItemData(VKLPlayerItem* item) override { data = item; }
-  void OnChangeFireMode() override {}
 };
 
 struct OffsetItem : VKLPlayerItem {
