@@ -1,5 +1,6 @@
 #include "engine/render/gl_context.hpp"
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 
 namespace eng::gl {
@@ -20,6 +21,52 @@ bool startVideoForEs3(std::string& why) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   return true;
+}
+
+namespace {
+unsigned compile(GLenum type, const char* src, std::string& why) {
+  const GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char buf[2048];
+    GLsizei n = 0;
+    glGetShaderInfoLog(s, sizeof buf, &n, buf);
+    why = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + std::string(buf, static_cast<std::size_t>(n));
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+}  // namespace
+
+unsigned buildProgram(const char* vertexSource, const char* fragmentSource, std::string& why) {
+  const unsigned v = compile(GL_VERTEX_SHADER, vertexSource, why);
+  if (!v) return 0;
+  const unsigned f = compile(GL_FRAGMENT_SHADER, fragmentSource, why);
+  if (!f) {
+    glDeleteShader(v);
+    return 0;
+  }
+  const GLuint id = glCreateProgram();
+  glAttachShader(id, v);
+  glAttachShader(id, f);
+  glLinkProgram(id);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char buf[2048];
+    GLsizei n = 0;
+    glGetProgramInfoLog(id, sizeof buf, &n, buf);
+    why = "link: " + std::string(buf, static_cast<std::size_t>(n));
+    glDeleteProgram(id);
+    return 0;
+  }
+  return id;
 }
 
 }  // namespace eng::gl

@@ -9,4 +9,8 @@ namespace eng::gl {
 // own targets). False, with the reason, when video cannot start.
 bool startVideoForEs3(std::string& why);
 
+// Compiles and links a GLES 3 program from vertex and fragment source on the current context: its id, or 0
+// with the driver's reason (the shaders are freed either way).
+unsigned buildProgram(const char* vertexSource, const char* fragmentSource, std::string& why);
+
 }  // namespace eng::gl

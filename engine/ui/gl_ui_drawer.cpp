@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 #include "engine/core/log.hpp"
+#include "engine/render/gl_context.hpp"
 #include "engine/ui/ui.hpp"
 
 namespace eng::ui {
@@ -71,37 +73,12 @@ Drawer& drawer() {
   return d;
 }
 
-GLuint compile(GLenum type, const char* src) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[1024];
-    GLsizei n = 0;
-    glGetShaderInfoLog(s, sizeof buf, &n, buf);
-    log::error("UI drawer: shader does not compile: {0}", std::string_view(buf, static_cast<std::size_t>(n)));
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 bool init(Drawer& d) {
   d = Drawer();
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
-  if (!vs || !fs) return false;
-  d.program = glCreateProgram();
-  glAttachShader(d.program, vs);
-  glAttachShader(d.program, fs);
-  glLinkProgram(d.program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(d.program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    log::error("UI drawer: the shader program does not link");
+  std::string why;
+  d.program = gl::buildProgram(kVertex, kFragment, why);
+  if (!d.program) {
+    log::error("UI drawer: the shader program does not build: {0}", why);
     return false;
   }
   d.uScreen = glGetUniformLocation(d.program, "uScreen");

@@ -13,6 +13,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/gl_context.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/internal/gpu_cache.hpp"
 #include "engine/render/internal/shaders.hpp"
@@ -97,49 +98,9 @@ int GlDevice::Program::loc(const char* name) {
   return l;
 }
 
-namespace {
-unsigned compile(GLenum type, const char* src, std::string& why) {
-  const GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[2048];
-    GLsizei n = 0;
-    glGetShaderInfoLog(s, sizeof buf, &n, buf);
-    why = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + std::string(buf, static_cast<std::size_t>(n));
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-}  // namespace
-
 bool GlDevice::build(Program& p, const char* vs, const char* fs, std::string& why) {
-  const unsigned v = compile(GL_VERTEX_SHADER, vs, why);
-  if (!v) return false;
-  const unsigned f = compile(GL_FRAGMENT_SHADER, fs, why);
-  if (!f) {
-    glDeleteShader(v);
-    return false;
-  }
-  p.id = glCreateProgram();
-  glAttachShader(p.id, v);
-  glAttachShader(p.id, f);
-  glLinkProgram(p.id);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char buf[2048];
-    GLsizei n = 0;
-    glGetProgramInfoLog(p.id, sizeof buf, &n, buf);
-    why = "link: " + std::string(buf, static_cast<std::size_t>(n));
-    return false;
-  }
-  return true;
+  p.id = gl::buildProgram(vs, fs, why);
+  return p.id != 0;
 }
 
 std::unique_ptr<GlDevice> GlDevice::create(std::string& why) {
