@@ -1,5 +1,6 @@
 #include "ai/zombie_ai.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ai/ragdoll.hpp"
@@ -61,13 +62,12 @@ void VKLZombieAI::InitAI() {
     Init();
   }
   activeFromTime = eng::time::now() + spawnDelay;
-  idleTimeout = kIdleTimeout;
+  RefillIdleTimer();
 }
 
 void VKLZombieAI::Spawn(AISpawnArgs args) {
   VKLAI::Spawn(args);
   attackToken_.cancel();
-  idleTimeout = kIdleTimeout;
   if (!ragdoll) ragdoll = gameObject().getComponent<VKLRagdoll>();
   Init();
   SetRagdoll(false);
@@ -83,6 +83,7 @@ void VKLZombieAI::Spawn(AISpawnArgs args) {
   // The last life ended at 0 health: without a usable spawn health the zombie starts from the template's.
   health = (args.health > 0.f && std::isfinite(args.health)) ? args.health : templateHealth_;
   activeFromTime = eng::time::now() + spawnDelay;
+  RefillIdleTimer();
   // A pooled zombie may still chase the barricade of its last life.
   TargetPlayer();
 }
@@ -227,8 +228,10 @@ void VKLZombieAI::UpdateAI() {
   const double now = eng::time::now();
   if (now < activeFromTime) return;
 
-  // Counted per tick with the last frame's length, so it runs out after five times its value in seconds.
-  idleTimeout -= eng::time::dt();
+  // Counted in game seconds since the last tick (or since the zombie woke), whatever the frame rate: a
+  // zombie that can never reach its target leaves the round after the timeout, not five times it.
+  idleTimeout -= static_cast<float>(now - std::max(idleCountedTo_, activeFromTime));
+  idleCountedTo_ = now;
   if (idleTimeout <= 0.f && !hasDied) DieSilently();
 
   if (now > nextIdleSoundTime && !IsDead()) PlayIdleSound(now);
@@ -265,8 +268,13 @@ void VKLZombieAI::TryAttack() {
   eng::runTask(AttackRoutine(SpawnGeneration()), gameObject(), attackToken_);
 }
 
-eng::Task VKLZombieAI::AttackRoutine(std::uint32_t life) {
+void VKLZombieAI::RefillIdleTimer() {
   idleTimeout = kIdleTimeout;
+  idleCountedTo_ = eng::time::now();
+}
+
+eng::Task VKLZombieAI::AttackRoutine(std::uint32_t life) {
+  RefillIdleTimer();
   PlayUpperAnimation("Attack", false, 0.1f, 0.f);
   if (eng::AudioSource* src = audioSource.get()) {
     if (const AIAudioProfile* p = audioProfile.get()) p->PlayAttack(*src);

@@ -96,6 +96,7 @@ class VKLZombieAI : public VKLAI {
   void SetRagdoll(bool on);
   void PlayIdleSound(double now);
   void PlayNearbySound(double now);
+  void RefillIdleTimer();
 
   float attackRate = 1;
   float attackRange = 0.5f;
@@ -108,6 +109,7 @@ class VKLZombieAI : public VKLAI {
   eng::AssetRef<const AIAudioProfile> audioProfile;
   float spawnDelay = 2.4f;
   float idleTimeout = kIdleTimeout;
+  double idleCountedTo_ = 0;   // game time up to which idleTimeout has been counted down
   double activeFromTime = 0;
   double nextIdleSoundTime = 0;
   double nextNearbySoundTime = 0;

@@ -197,15 +197,9 @@ TEST_F(Zombie, DiesExactlyOnceHoweverItDies) {
     } else if (how == "silently") {
       z.DieSilently();
     } else {
-      // Out of reach on the pillar, the zombie never attacks. The timer takes one frame off per tick, so
-      // at 15 frames a second its 300 run out after 4500 ticks, 22500 frames.
+      // Out of reach on the pillar, the zombie never attacks (its timing has a test of its own).
       character->teleport(kPillarTop);
-      int frames = 0;
-      while (!z.IsDead() && frames < 30000) {
-        world.step(1.f / 15);
-        ++frames;
-      }
-      EXPECT_NEAR(frames, 22500, 100);
+      for (int frames = 0; !z.IsDead() && frames < 6000; ++frames) world.step(1.f / 15);
     }
     ASSERT_TRUE(z.IsDead());
     EXPECT_TRUE(z.Ragdoll()->IsRagdollActive());
@@ -224,6 +218,30 @@ TEST_F(Zombie, DiesExactlyOnceHoweverItDies) {
     EXPECT_FALSE(g.activeSelf()) << "back in the pool five seconds after its one death";
     z.OnDeathEvent.removeListener(id);
     character->teleport({0, 0.05f, 0});
+  }
+}
+
+// A zombie that can never reach the player (who stands on the pillar) leaves the round after its five
+// minutes of game time from the end of the spawn delay, at a low and at a high frame rate alike.
+TEST_F(Zombie, IdleTimeoutIsFiveMinutesOfGameTimeAtAnyFrameRate) {
+  ASSERT_NE(loadArena(), nullptr);
+  character->teleport(kPillarTop);
+  for (float fps : {15.f, 60.f}) {
+    SCOPED_TRACE(fps);
+    VKLZombieAI& z = spawnZombie({-8, 0, -8}, {0, 100, 0});
+    const double awake = z.ActiveFromTime();
+    const float dt = 1.f / fps;
+    double died = -1;
+    for (int frames = 0; frames < static_cast<int>(400 * fps) && died < 0; ++frames) {
+      world.step(dt);
+      if (z.IsDead()) died = eng::time::now();
+    }
+    ASSERT_GT(died, 0) << "the idle timer never ran out";
+    EXPECT_EQ(z.AttacksLanded(), 0);
+    // Within one tick (five frames) after the timeout.
+    EXPECT_GE(died - awake, VKLZombieAI::kIdleTimeout - dt);
+    EXPECT_LE(died - awake, VKLZombieAI::kIdleTimeout + VKLAI::kTickFrames * dt + dt);
+    world.stepSeconds(5.5f);   // back to the pool before the next frame rate
   }
 }
 
