@@ -291,8 +291,12 @@ vec2 CharacterMovement::controllerLookInput() const {
 
 // ---- requests ----
 
+// A held sprint only sprints while the character stands and is asked to move: standing still or crouched
+// it would spend stamina (and hold back shots) for no speed. It resumes by itself once both hold again.
 void CharacterMovement::updateSprint() {
-  const bool should = sprintRequested_ && canEverSprint_ && mode_ != Mode::None;
+  const vec2 input = movementInput();
+  const bool moving = isFinite(input) && glm::dot(input, input) > 0.f;
+  const bool should = sprintRequested_ && canEverSprint_ && mode_ != Mode::None && !crouching_ && moving;
   if (should == sprinting_) return;
   sprinting_ = should;
   if (!should) {
@@ -316,8 +320,9 @@ void CharacterMovement::crouch() {
   if (crouching_ || !canEverCrouch_ || mode_ == Mode::None) return;
   crouching_ = true;
   applyCapsule();
-  onCrouchStarted();
+  onCrouchStarted();   // still sprinting here: a sprint into a crouch may start a slide
   crouchStarted.raise();
+  updateSprint();
 }
 
 void CharacterMovement::stopCrouching() {
@@ -331,6 +336,7 @@ bool CharacterMovement::tryStandUp() {
   applyCapsule();
   onCrouchEnded();
   crouchEnded.raise();
+  updateSprint();
   return true;
 }
 
@@ -800,9 +806,9 @@ void CharacterMovement::step(float dt) {
     vec3 feet = transform().position();
     resolvePenetration(feet);
     if (crouching_ && !crouchRequested_) tryStandUp();
-    updateSprint();
     wasGrounded_ = grounded_;
     movementDirection_ = computeMovementDirection(movementInput());
+    updateSprint();
 
     if (launchPending_) {
       const vec3 l = pendingLaunch_;

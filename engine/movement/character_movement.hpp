@@ -8,7 +8,8 @@
 // Walking: accelerate towards desiredVelocity, brake without input, step up obstacles up to stepHeight,
 // stick to walkable ground (slope up to walkableSlope) within stepHeight below. Anything steeper is a wall
 // while walking and a slide while falling. Crouching shrinks the capsule from the top; standing up waits
-// for headroom. A teleport leaves the view alone.
+// for headroom. A sprint request sprints only while there is movement input and the character is not
+// crouched. A teleport leaves the view alone.
 #include <optional>
 #include <string_view>
 #include <vector>

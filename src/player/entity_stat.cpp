@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/log.hpp"
+#include "engine/core/check.hpp"
 #include "engine/core/time.hpp"
 
 namespace holdout {
@@ -41,10 +41,7 @@ void EntityStat::Tick(double gameTime, float frameTime) {
 }
 
 void EntityStat::Remove(float amount) {
-  if (!std::isfinite(amount)) {
-    eng::log::warning("EntityStat: ignoring a non-finite removal");
-    return;
-  }
+  ENG_ASSERT(std::isfinite(amount), "a non-finite removal");
   currentValue = clampToMax(currentValue - amount, EffectiveMax());
 }
 

@@ -39,7 +39,7 @@ struct EntityStat {
   // One frame: regeneration first, then degeneration; both may run in the same frame.
   void Tick();
   void Tick(double gameTime, float frameTime);
-  // currentValue - amount, clamped to [0, effective maximum]. A non-finite amount is ignored.
+  // currentValue - amount, clamped to [0, effective maximum]. The amount is finite (asserted).
   void Remove(float amount);
   // Restarts the regeneration delay from now.
   void MarkChanged();

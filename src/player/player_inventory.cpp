@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/check.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/math.hpp"
@@ -61,9 +62,7 @@ void VKLPlayerInventory::AddPoints(std::int32_t amount) {
   std::int32_t multiplier = 1;
   if (VKLPlayerValues* v = values()) {
     const float raw = v->GetPlayerValue("PointsMultiplier", 1).value;
-    if (std::isnan(raw))
-      eng::log::warnOnce("VKLPlayerInventory.nanMultiplier",
-                         "VKLPlayerInventory: \"PointsMultiplier\" is NaN; counting it as 1");
+    ENG_ASSERT(!std::isnan(raw), "\"PointsMultiplier\" is NaN; files cannot give one");
     multiplier = eng::toInt(raw, 1);   // 1.9 counts as 1
   }
   points = saturate(static_cast<long long>(points) + static_cast<long long>(amount) * multiplier);

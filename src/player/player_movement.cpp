@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "engine/core/log.hpp"
+#include "engine/core/check.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/services.hpp"
@@ -276,10 +276,8 @@ void VKLPlayerCharacter::AddHorizontalRecoil(float from, float to, float duratio
 }
 
 void VKLPlayerCharacter::addRecoil(float from, float to, float duration, eng::Ease ease, bool vertical) {
-  if (!std::isfinite(from) || !std::isfinite(to)) {
-    eng::log::warning("VKLPlayerCharacter: '{0}' ignores a non-finite recoil", path());
-    return;
-  }
+  // The gun's recoil settings are loaded data, finite by the time they get here.
+  ENG_ASSERT(std::isfinite(from) && std::isfinite(to), "a non-finite recoil");
   // Each update adds the tween's current value (not its change), so the kick of one shot is the sum of
   // its updates; scaling by the frame time keeps that sum the same at any frame rate.
   eng::Ref<VKLPlayerCharacter> self(this);

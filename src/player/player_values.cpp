@@ -4,9 +4,20 @@
 #include <cmath>
 
 #include "engine/core/asset.hpp"
-#include "engine/core/log.hpp"
+#include "engine/core/check.hpp"
+#include "engine/core/load_report.hpp"
 
 namespace holdout {
+
+bool PlayerValueMustBePositive(std::string_view name) {
+  return name == "RPM Multiplier" || name == "ReloadSpeedMultiplier";
+}
+
+void ValidatePlayerValueChange(std::string_view name, float& change, eng::LoadReport& report) {
+  if (!PlayerValueMustBePositive(name) || change > 0) return;
+  report.error("playerValueChange", "\"" + std::string(name) + "\" must be above 0; using 1");
+  change = 1;
+}
 
 PlayerValueSource PlayerValueSource::Of(const eng::Asset& asset) {
   PlayerValueSource s;
@@ -58,10 +69,8 @@ bool VKLPlayerValues::ValueExists(std::string_view name) const {
 }
 
 void VKLPlayerValues::SetOverride(std::string_view name, float value, const PlayerValueSource& source) {
-  if (source.IsNone()) {
-    eng::log::warning("VKLPlayerValues: an override of '{0}' without a source is ignored", name);
-    return;
-  }
+  // Only code makes sources; one that names none would leave an override nothing could ever remove.
+  ENG_ASSERT(!source.IsNone(), "an override needs a source");
   auto it = overrides.find(name);
   if (it == overrides.end()) it = overrides.emplace(std::string(name), std::vector<Override>{}).first;
   auto& list = it->second;

@@ -24,6 +24,7 @@
 
 namespace eng {
 class Asset;
+class LoadReport;
 }
 
 namespace holdout {
@@ -34,12 +35,20 @@ struct PlayerValue {
   float maxValue = 100;   // stored with the value and kept when it is set; nothing clamps to it
 };
 
+// The named values the gun divides by ("RPM Multiplier", "ReloadSpeedMultiplier"). A record that sets one
+// from data must give a number above 0; readers assert it.
+bool PlayerValueMustBePositive(std::string_view name);
+// The load-time check of a record's change: for a name above, anything but a positive number is reported
+// and replaced by 1, the value that changes nothing.
+void ValidatePlayerValueChange(std::string_view name, float& change, eng::LoadReport& report);
+
 // A perk's entry: the number replaces the value, it is not added.
 struct PerkPlayerValue {
   std::string playerValueName;
   float playerValueChange = 0;
   const std::string& PlayerValueName() const { return playerValueName; }
   float PlayerValueChange() const { return playerValueChange; }
+  void validate(eng::LoadReport& report) { ValidatePlayerValueChange(playerValueName, playerValueChange, report); }
   static void describe(eng::Fields<PerkPlayerValue>& f) {
     f.field("playerValueName", &PerkPlayerValue::playerValueName).nonEmpty();
     f.field("playerValueChange", &PerkPlayerValue::playerValueChange);
@@ -52,6 +61,7 @@ struct PowerupPlayerValue {
   float playerValueChange = 0;
   const std::string& PlayerValueName() const { return playerValueName; }
   float PlayerValueChange() const { return playerValueChange; }
+  void validate(eng::LoadReport& report) { ValidatePlayerValueChange(playerValueName, playerValueChange, report); }
   static void describe(eng::Fields<PowerupPlayerValue>& f) {
     f.field("playerValueName", &PowerupPlayerValue::playerValueName).nonEmpty();
     f.field("playerValueChange", &PowerupPlayerValue::playerValueChange);

@@ -4,6 +4,7 @@
 
 #include "core/gameplay_events.hpp"
 #include "core/user_name.hpp"
+#include "engine/core/check.hpp"
 #include "engine/core/log.hpp"
 #include "player/arms_animator.hpp"
 #include "player/player_character.hpp"
@@ -85,10 +86,8 @@ void VKLPlayerVitals::RefreshMultiplier() {
 }
 
 void VKLPlayerVitals::RemoveHealth(float amount) {
-  if (!std::isfinite(amount)) {
-    eng::log::warning("VKLPlayerVitals: '{0}' ignores non-finite damage", path());
-    return;
-  }
+  // Damage is loaded data times multipliers, all finite.
+  ENG_ASSERT(std::isfinite(amount), "non-finite damage");
   // Dead, or downed and waiting for the revive: nothing more to take, and death must not repeat.
   if (health.currentValue <= 0 || reviving_) return;
 
@@ -134,6 +133,9 @@ eng::Routine VKLPlayerVitals::DeactivateAfterDeath() {
 }
 
 eng::Routine VKLPlayerVitals::ReviveRoutine() {
+  // Held until the revive ends: regeneration would lift health above 0 and make the downed player a
+  // target that takes no damage.
+  health.regenerate = false;
   if (IArmsAnimator* a = arms()) a->PlayInjectAnimation();
   if (VKLPlayerInventory* inv = inventory()) inv->RemovePerk(kLifeSaverPerk);
   if (IPlayerCharacter* c = characterPart()) {

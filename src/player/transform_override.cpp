@@ -1,14 +1,12 @@
 #include "player/transform_override.hpp"
 
-#include "engine/core/log.hpp"
+#include "engine/core/check.hpp"
 
 namespace holdout {
 
 void TransformOverride::SetExtraOffset(eng::vec3 offset) {
-  if (!eng::isFinite(offset)) {
-    eng::log::warning("TransformOverride: '{0}' ignores a non-finite offset", path());
-    return;
-  }
+  // Offsets come from gun data, whose loader refuses non-finite numbers.
+  ENG_ASSERT(eng::isFinite(offset), "a non-finite view offset");
   extraOffset = offset;
 }
 

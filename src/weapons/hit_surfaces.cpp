@@ -18,12 +18,22 @@ const eng::Template* pickTemplate(const std::vector<eng::TemplateRef>& list) {
   return i < 0 ? nullptr : list[static_cast<std::size_t>(i)].get();
 }
 constexpr eng::vec3 kForward{0, 0, 1};
+
+// An impact puff belongs where a ray met a collider. Area hits carry no collider (and at most a point),
+// so they would puff at the world origin: they show nothing here.
+bool showsImpact(const HitInfo& info) { return info.showImpact && info.raycastHit.collider; }
+
+// One random effect of the list at the hit point, its forward axis along the hit normal.
+void spawnFacingOut(const std::vector<eng::TemplateRef>& list, const eng::RaycastHit& hit) {
+  if (const eng::Template* t = pickTemplate(list))
+    eng::pool::spawnTimed(*t, hit.point, eng::fromToRotation(kForward, hit.normal), VKLSurface::kEffectLifetime);
+}
 }  // namespace
 
 // ---- VKLSurface ----
 
 void VKLSurface::Hit(HitInfo info) {
-  if (!info.showImpact) return;
+  if (!showsImpact(info)) return;
   SpawnImpact(info.raycastHit);
 }
 
@@ -34,10 +44,7 @@ void VKLSurface::SpawnImpact(const eng::RaycastHit& hit) {
 
 const eng::Template* VKLSurface::GetRandomHitEffect() const { return pickTemplate(hitEffects); }
 
-void VKLSurface::SpawnEffect(const eng::RaycastHit& hit) {
-  if (const eng::Template* t = GetRandomHitEffect())
-    eng::pool::spawnTimed(*t, hit.point, eng::fromToRotation(kForward, hit.normal), kEffectLifetime);
-}
+void VKLSurface::SpawnEffect(const eng::RaycastHit& hit) { spawnFacingOut(hitEffects, hit); }
 
 void VKLSurface::SpawnEffect(eng::vec3 position) {
   if (const eng::Template* t = GetRandomHitEffect())
@@ -89,11 +96,7 @@ void DamageTester::Hit(HitInfo info) {
   }
   show(eng::format("DPS: {0}\nHighest: {1}\n", damageSum, highestDamage));
   if (damageSum > highestDamage) highestDamage = damageSum;
-  if (info.showImpact && info.raycastHit.collider) {
-    if (const eng::Template* t = pickTemplate(hitEffects))
-      eng::pool::spawnTimed(*t, info.raycastHit.point, eng::fromToRotation(kForward, info.raycastHit.normal),
-                            VKLSurface::kEffectLifetime);
-  }
+  if (showsImpact(info)) spawnFacingOut(hitEffects, info.raycastHit);
 }
 
 void DamageTester::update() {

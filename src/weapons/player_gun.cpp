@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/check.hpp"
+#include "engine/core/load_report.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/random.hpp"
@@ -47,23 +49,32 @@ void VKLPlayerGun::describe(eng::Fields<VKLPlayerGun>& f) {
 
 // ---- life cycle ----
 
-void VKLPlayerGun::ensureValidData() {
-  VKLGunData* d = gunData.get();
+// A loaded gun data was validated where it was read (VKLGunData::validate); data built in code must hold
+// the same rules, or the cadence and the reloads divide by zero.
+void VKLPlayerGun::checkData() const {
+  const VKLGunData* d = gunData.get();
   if (!d) return;
-  // Data built in code never passes the loader's validate(); run the same repairs once, loudly.
-  if (!(d->rpm > 0) || !std::isfinite(d->rpm) || d->fireModes.empty() || !(d->reloadSpeed > 0) ||
-      d->burstCount < 1) {
-    eng::LoadReport report;
-    report.setFile(d->assetId());
-    d->validate(report);
-    report.flushToLog();
+  ENG_ASSERT(d->rpm > 0 && std::isfinite(d->rpm), "gun data rpm must be above 0");
+  ENG_ASSERT(d->reloadSpeed > 0 && std::isfinite(d->reloadSpeed), "gun data reloadSpeed must be above 0");
+  ENG_ASSERT(!d->fireModes.empty(), "gun data lists no fire mode");
+  ENG_ASSERT(d->burstCount >= 1, "gun data burstCount must be at least 1");
+}
+
+void VKLPlayerGun::validate(eng::LoadReport& report) {
+  // The one place a fire-mode index from a file meets the gun data's list; later changes wrap within it.
+  const VKLGunData* d = gunData.get();
+  if (!d || d->fireModes.empty()) return;
+  const auto count = static_cast<std::int32_t>(d->fireModes.size());
+  if (fireMode >= count) {
+    report.error("fireMode", "is past the gun data's " + std::to_string(count) + " fire modes; using 0");
+    fireMode = 0;
   }
 }
 
 void VKLPlayerGun::InitializeValues() {
   if (started_) return;
   started_ = true;
-  ensureValidData();
+  checkData();
   if (VKLGunData* d = gunData.get()) {
     currentRpm = d->rpm;
     bulletsLeft = d->magazineSize;
@@ -92,6 +103,8 @@ void VKLPlayerGun::onEnable() {
 void VKLPlayerGun::onDisable() {
   if (reloadRoutine.running()) reloadRoutine.stop();
   MarkFlags(false);
+  // A put-away gun is not aimed; a re-aim left pending would aim it after its next reload, button or not.
+  resumeAimAfterReload = false;
 }
 
 void VKLPlayerGun::MarkFlags(bool value) {
@@ -100,23 +113,17 @@ void VKLPlayerGun::MarkFlags(bool value) {
 
 // ---- cadence ----
 
+// Both are divisors. The records that set named values from data refuse anything but a positive number for
+// them (PlayerValueMustBePositive), so a zero here is a caller's fault.
 float VKLPlayerGun::rpmFactor() {
   const float f = playerValue("RPM Multiplier", 1);
-  if (!(f >= kMinRpmFactor)) {   // also NaN
-    eng::log::warnOnce("VKLPlayerGun.rpmFactor", "VKLPlayerGun: \"RPM Multiplier\" {0} is too small; using {1}", f,
-                       kMinRpmFactor);
-    return kMinRpmFactor;
-  }
+  ENG_ASSERT(f > 0 && std::isfinite(f), "\"RPM Multiplier\" must be above 0");
   return f;
 }
 
 float VKLPlayerGun::reloadFactor() {
   const float f = playerValue("ReloadSpeedMultiplier", 1);
-  if (!(f >= kMinReloadFactor)) {
-    eng::log::warnOnce("VKLPlayerGun.reloadFactor",
-                       "VKLPlayerGun: \"ReloadSpeedMultiplier\" {0} is too small; using {1}", f, kMinReloadFactor);
-    return kMinReloadFactor;
-  }
+  ENG_ASSERT(f > 0 && std::isfinite(f), "\"ReloadSpeedMultiplier\" must be above 0");
   return f;
 }
 
@@ -131,17 +138,9 @@ void VKLPlayerGun::update() {
 
 FireMode VKLPlayerGun::GetCurrentFireMode() {
   const VKLGunData* d = gunData.get();
-  if (!d || d->fireModes.empty()) {
-    eng::log::warnOnce("VKLPlayerGun.noModes:" + path(), "VKLPlayerGun: '{0}' lists no fire mode; firing SemiAuto",
-                       path());
-    return FireMode::SemiAuto;
-  }
-  const auto count = static_cast<std::int32_t>(d->fireModes.size());
-  if (fireMode < 0 || fireMode >= count) {
-    eng::log::warnOnce("VKLPlayerGun.modeIndex:" + path(), "VKLPlayerGun: '{0}' fire mode {1} is out of range; using {2}",
-                       path(), fireMode, std::clamp(fireMode, 0, count - 1));
-    fireMode = std::clamp(fireMode, 0, count - 1);
-  }
+  ENG_ASSERT(d, "a gun without gun data has no fire mode");
+  ENG_ASSERT(fireMode >= 0 && fireMode < static_cast<std::int32_t>(d->fireModes.size()),
+             "the fire-mode index is outside the gun data's list");
   return d->fireModes[static_cast<std::size_t>(fireMode)];
 }
 
@@ -487,12 +486,15 @@ bool VKLPlayerGun::HasMod(const VKLHitEffect* mod) const {
 
 // ---- parts ----
 
+// Only the gun in hand is live (the inventory hides the others), and only it may write the HUD: a refill
+// or an upgrade of a holstered gun must not show its numbers over the held one's.
 void VKLPlayerGun::showAmmo() {
+  if (!isLive()) return;
   if (IWeaponHud* h = WeaponHud()) h->UpdateAmmoText(bulletsLeft, reserveAmmo);
 }
 
 void VKLPlayerGun::showFireMode() {
-  if (!gunData) return;
+  if (!gunData || !isLive()) return;
   if (IWeaponHud* h = WeaponHud()) h->UpdateFireModeText(FireModeName(GetCurrentFireMode()));
 }
 

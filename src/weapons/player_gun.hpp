@@ -38,8 +38,6 @@ struct ShotInfo {
 
 class VKLPlayerGun : public VKLPlayerEquipable, public IUpgradable, public IAmmoReceiver {
  public:
-  static constexpr float kMinRpmFactor = 0.01f;     // "RPM Multiplier" below this would stall the cadence
-  static constexpr float kMinReloadFactor = 0.01f;  // the same for "ReloadSpeedMultiplier"
   static constexpr int kMaxPenetrations = 16;       // objects one ray may pass through
   static constexpr float kExitSkin = 1e-3f;         // a continued ray starts this far past the exit point
   static constexpr float kBurstLock = 0.37f;        // a burst press within this of the last does nothing
@@ -101,6 +99,7 @@ class VKLPlayerGun : public VKLPlayerEquipable, public IUpgradable, public IAmmo
   void onEnable() override;
   void onDisable() override;
   void update() override;
+  void validate(eng::LoadReport& report) override;
 
   static void describe(eng::Fields<VKLPlayerGun>& f);
 
@@ -131,7 +130,7 @@ class VKLPlayerGun : public VKLPlayerEquipable, public IUpgradable, public IAmmo
   eng::Transform& aim();
   eng::QueryFilter hitFilter(const eng::Collider* ignore = nullptr);
   eng::vec3 muzzlePosition();
-  void ensureValidData();
+  void checkData() const;
 
   bool isShooting = false, isAiming = false, isReloading = false, isBlocked = false, isCyclingAction = false;
   bool resumeAimAfterReload = false, isUpgraded = false;

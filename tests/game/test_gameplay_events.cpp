@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_manager.hpp"
 #include "core/game_registration.hpp"
 #include "core/gameplay_events.hpp"
 #include "engine/core/engine.hpp"
@@ -102,13 +103,22 @@ TEST_F(GameplayEvents, PlayerDeathDeliversRoundAndPointsBeforeItReturns) {
   EXPECT_FALSE(rig.inventoryObject->activeSelf());   // hidden only after the raise
 }
 
+// The whole escape, up to the game-over panel: the game manager reads the wallet itself, and the inventory
+// reports nothing at any point of it.
 TEST_F(GameplayEvents, AnEscapeRaisesNoInventoryReport) {
   fakes::PlayerRig rig;
+  auto& gameManager = eng::createObject("Game Manager").addComponent<VKLGameManager>();
   world.step();
-  FakeGameManager manager;
-  VKLGameplayEvents::OnInventorySystemFinished.subscribe(manager, &FakeGameManager::OnInventoryFinished);
+  rig.inventory->AddPoints(730);
+  FakeGameManager reports;
+  VKLGameplayEvents::OnInventorySystemFinished.subscribe(reports, &FakeGameManager::OnInventoryFinished);
+
   VKLGameplayEvents::EndGame({"Ana", true});
-  EXPECT_TRUE(manager.log.empty());
+  world.stepSeconds(0.5f);
+  ASSERT_TRUE(gameManager.GameOverShown());
+  EXPECT_TRUE(gameManager.Result().won);
+  EXPECT_EQ(gameManager.Result().points, 730);
+  EXPECT_TRUE(reports.log.empty());
 }
 
 TEST_F(GameplayEvents, SubscribersLeaveWhenDisabledOrDestroyed) {

@@ -1,7 +1,13 @@
 // The gun's cadence per fire mode, penetration, damage with its multipliers, and points through the hub.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/game_registration.hpp"
+#include "engine/core/assets.hpp"
+#include "engine/core/json_io.hpp"
+#include "engine/core/load_report.hpp"
+#include "engine/scene/template.hpp"
 #include "engine/testing/test_world.hpp"
 #include "gun_rig.hpp"
 
@@ -36,8 +42,7 @@ TEST_F(GunFiring, CadenceByFireMode) {
                        Case{"full auto x2", FireMode::FullAuto, Mechanism::Normal, 2, 1.0f, 20},
                        Case{"semi auto", FireMode::SemiAuto, Mechanism::Normal, 1, 1.0f, 1},
                        Case{"burst", FireMode::Burst, Mechanism::Normal, 1, 0.05f, 3},
-                       Case{"bolt", FireMode::SemiAuto, Mechanism::BoltAction, 1, 1.0f, 1},
-                       Case{"factor 0 is clamped", FireMode::FullAuto, Mechanism::Normal, 0, 1.0f, 1}}) {
+                       Case{"bolt", FireMode::SemiAuto, Mechanism::BoltAction, 1, 1.0f, 1}}) {
     SCOPED_TRACE(c.name);
     data->fireModes = {c.mode};
     data->mechanism = c.mechanism;
@@ -152,16 +157,30 @@ TEST_F(GunFiring, PointsReachTheWalletThroughTheHub) {
   EXPECT_EQ(rig.gun->GetCurrentAmmo(), 27);
 }
 
-TEST_F(GunFiring, BadDataIsRepairedNotFatal) {
-  data->rpm = 0;
-  data->fireModes.clear();
-  GunRig rig(*data);
-  world.step();
-  EXPECT_EQ(data->rpm, VKLGunData::kFallbackRpm);
-  EXPECT_EQ(rig.gun->GetCurrentFireMode(), FireMode::SemiAuto);
-  rig.gun->fireMode = 7;
-  EXPECT_EQ(rig.gun->GetCurrentFireMode(), FireMode::SemiAuto);
-  EXPECT_EQ(rig.gun->fireMode, 0);
+// Bad numbers are repaired where they come in, with a report line; past the loader the gun asserts them.
+TEST_F(GunFiring, BadDataIsRepairedWhereItIsLoaded) {
+  VKLGunData loaded;
+  eng::LoadReport report;
+  EXPECT_FALSE(eng::json::read(loaded, R"({"rpm": 0, "reloadSpeed": -1, "fireModes": [], "burstCount": 0})", report));
+  loaded.validate(report);   // what the asset store runs once the fields are in
+  EXPECT_EQ(loaded.rpm, VKLGunData::kFallbackRpm);
+  EXPECT_EQ(loaded.reloadSpeed, 1);
+  EXPECT_EQ(loaded.fireModes, std::vector<FireMode>{FireMode::SemiAuto});
+  EXPECT_EQ(loaded.burstCount, 1);
+
+  // A fire-mode index past the data's list, from a file: reported once and reset to the first mode.
+  static int serial = 0;
+  const std::string id = "data/guns/firing_modes_" + std::to_string(++serial);
+  data->fireModes = {FireMode::FullAuto, FireMode::Burst};
+  eng::assets().add(id, std::move(data));
+  auto t = eng::Template::fromEntry(
+      {{"name", "Gun"},
+       {"components", {{{"type", "VKLPlayerGun"}, {"fields", {{"gunData", {{"asset", id}}}, {"fireMode", 7}}}}}}});
+  auto* gun = eng::instantiate(*t).getComponent<VKLPlayerGun>();
+  ASSERT_NE(gun, nullptr);
+  EXPECT_EQ(gun->fireMode, 0);
+  EXPECT_EQ(gun->GetCurrentFireMode(), FireMode::FullAuto);
+  EXPECT_TRUE(world.log().contains("fireMode"));
 }
 
 }  // namespace

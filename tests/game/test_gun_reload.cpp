@@ -70,11 +70,6 @@ TEST_F(GunReload, EmptyingTheMagazineStartsAFullReload) {
   EXPECT_FALSE(rig.gun->IsReloading());
   EXPECT_EQ(rig.gun->GetCurrentAmmo(), 3);   // from empty: no chambered bullet
   EXPECT_EQ(rig.gun->GetReserve(), 97);
-
-  rig.values->SetPlayerValue("ReloadSpeedMultiplier", 0);   // clamped: a long reload, not an endless one
-  rig.gun->OnReload();
-  world.stepSeconds(1);
-  EXPECT_TRUE(rig.gun->IsReloading());
 }
 
 TEST_F(GunReload, ShellByShell) {
@@ -117,6 +112,19 @@ TEST_F(GunReload, AimDuringAReload) {
   rig.gun->OnStopAlternateUse();   // a release cancels the pending re-aim
   world.stepSeconds(1.1f);
   EXPECT_FALSE(rig.gun->IsAiming());
+
+  // Put away mid-reload with a re-aim pending: its next reload ends with the gun lowered, no button held.
+  rig.gun->OnAlternateUse();
+  rig.gun->OnReload();
+  rig.gunObject->setActive(false);
+  world.step();
+  rig.gunObject->setActive(true);
+  world.step();
+  EXPECT_FALSE(rig.gun->IsReloading());   // the put-away stopped it
+  rig.gun->OnReload();
+  world.stepSeconds(1.1f);
+  EXPECT_FALSE(rig.gun->IsReloading());
+  EXPECT_FALSE(rig.gun->IsAiming());
 }
 
 TEST_F(GunReload, TopUpsAndUpgrade) {
@@ -124,7 +132,6 @@ TEST_F(GunReload, TopUpsAndUpgrade) {
   world.step();
   rig.gun->AddAmmo(90);
   EXPECT_EQ(rig.gun->GetReserve(), 180);   // no cap at the starting reserve
-  rig.inventory->FillAmmo();               // no held items: nothing to fill, nothing breaks
   rig.gun->FillAmmo();
   EXPECT_EQ(rig.gun->GetReserve(), 90);
 

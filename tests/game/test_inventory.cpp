@@ -205,4 +205,52 @@ TEST_F(Inventory, PerksByAssetAndTheHeadshotEffect) {
   EXPECT_TRUE(world.log().contains("has no hit effect"));
 }
 
+// A HUD that records what the guns write.
+struct AmmoHud : FakeHud, IWeaponHud {
+  std::vector<std::pair<int, int>> ammo;
+  void UpdateAmmoText(int bullets, int reserve) override { ammo.emplace_back(bullets, reserve); }
+  void UpdateFireModeText(std::string_view) override {}
+};
+
+TEST_F(Inventory, FillAmmoRefillsEveryHeldGunAndOnlyTheOneInHandWritesTheHud) {
+  auto& hud = eng::createObject("HUD").addComponent<AmmoHud>();
+  PlayerRig rig(false);
+  rig.inventory->SetStartingItem(guns[0]);
+  world.step();
+  rig.values->SetPlayerValue("MaxEquipableCount", 2);
+  rig.inventory->AddNewEquipable(guns[1]);
+  world.stepSeconds(0.6f);
+  rig.inventory->SwitchEquipable(1);   // back to the first: the one in hand is not the last in the list
+  world.stepSeconds(1.3f);
+  ASSERT_EQ(held(rig), "Gun a");
+  auto* inHand = dynamic_cast<VKLPlayerGun*>(rig.inventory->GetCurrentEquipable());
+  auto* holstered = dynamic_cast<VKLPlayerGun*>(rig.inventory->FindEquipable(guns[1]));
+  ASSERT_TRUE(inHand && holstered);
+
+  inHand->OnUse();   // 30 / 90 becomes n / 90, with n below 30
+  world.stepSeconds(0.25f);
+  inHand->OnStopUse();
+  const int left = inHand->GetCurrentAmmo();
+  ASSERT_LT(left, 30);
+  holstered->Upgrade();
+  holstered->AddAmmo(-50);   // drained, so the refill shows
+  inHand->AddAmmo(-50);
+
+  hud.ammo.clear();
+  rig.inventory->FillAmmo();
+  EXPECT_EQ(inHand->GetReserve(), 90);
+  EXPECT_EQ(holstered->GetReserve(), 180);   // upgraded: twice the starting reserve
+  EXPECT_EQ(hud.ammo, (std::vector<std::pair<int, int>>{{left, 90}}));
+
+  hud.ammo.clear();
+  holstered->AddAmmo(10);
+  holstered->FillAmmo();
+  EXPECT_TRUE(hud.ammo.empty()) << "a holstered gun stays off the HUD";
+
+  rig.inventory->SwitchEquipable(1);   // taken in hand, it shows its own numbers
+  world.stepSeconds(0.6f);
+  ASSERT_FALSE(hud.ammo.empty());
+  EXPECT_EQ(hud.ammo.back(), std::make_pair(30, 180));
+}
+
 }  // namespace

@@ -251,6 +251,56 @@ TEST_F(PlayerCharacter, SprintDrainsStaminaAndStopsAtZeroThenStaminaComesBackAft
   EXPECT_GT(feet().z, 25.f) << "the sprint moved the player";
 }
 
+// A held sprint key is no sprint while the player stands still or is crouched: no stamina goes, and the
+// gun's sprint hold-off does not apply. The sprint follows the movement while the key stays down.
+TEST_F(PlayerCharacter, AHeldSprintSprintsOnlyWhileMovingAndStanding) {
+  loadLevel({});
+  struct Case {
+    const char* what;
+    std::vector<const char*> keys;   // pressed one frame apart, in this order
+  };
+  const Case cases[] = {{"standing still", {kSprint}}, {"crouch walking", {kCrouch, kForward, kSprint}}};
+  float x = -10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    spawnPlayer({x, 0, 0});
+    x += 5;
+    for (const char* k : c.keys) {
+      press(k);
+      world.step();
+    }
+    world.stepSeconds(2.f);
+    EXPECT_FALSE(character->isSprinting());
+    EXPECT_EQ(vitals->Stamina().currentValue, 100);
+    for (const char* k : c.keys) release(k);
+    destroy(hub->gameObject());
+    world.step();
+  }
+
+  spawnPlayer({10, 0, 0});
+  press(kSprint);
+  world.step();
+  press(kForward);
+  world.stepFrames(2);
+  EXPECT_TRUE(character->isSprinting()) << "moving with the key still down";
+  release(kForward);
+  world.stepFrames(2);
+  EXPECT_FALSE(character->isSprinting());
+  EXPECT_FALSE(character->RunningFullyStopped()) << "the stop hands stamina back to regeneration";
+  EXPECT_TRUE(vitals->Stamina().regenerate);
+  press(kForward);
+  world.stepFrames(2);
+  EXPECT_TRUE(character->isSprinting());
+  press(kCrouch);   // out of a sprint into a slide, which is no sprint
+  world.step();
+  EXPECT_FALSE(character->isSprinting());
+  release(kCrouch);
+  world.stepSeconds(1.f);
+  EXPECT_TRUE(character->isSprinting()) << "standing again, still moving";
+  release(kForward);
+  release(kSprint);
+}
+
 TEST_F(PlayerCharacter, EyeHeightFollowsStandingCrouchedAndProneAtSixUnitsASecond) {
   loadLevel({});
   spawnPlayer();
@@ -297,6 +347,7 @@ TEST_F(PlayerCharacter, TouchChannelsReplaceTheStickAddToTheLookAndSprint) {
   world.step();
   EXPECT_NEAR(yawDeg() - before, 8 * look->MobileHorizontalSensitivity(), 1e-3f);
 
+  move->SetValue({0, 1});   // a sprint needs somewhere to go
   sprint->SetValue(true);
   EXPECT_TRUE(character->isSprinting());
   sprint->SetValue(false);
@@ -308,6 +359,7 @@ TEST_F(PlayerCharacter, TouchChannelsReplaceTheStickAddToTheLookAndSprint) {
   sprint->SetValue(true);
   EXPECT_FALSE(character->isSprinting());
   sprint->SetValue(false);
+  move->SetValue({0, 0});
 }
 
 TEST_F(PlayerCharacter, RecoilAddsTheTweenValuePerUpdateScaledByFrameTime) {

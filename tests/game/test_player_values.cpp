@@ -2,9 +2,13 @@
 // clobbering lasting ones.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/game_registration.hpp"
 #include "engine/core/asset.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/json_io.hpp"
+#include "engine/core/load_report.hpp"
 #include "engine/testing/test_world.hpp"
 #include "player/player_values.hpp"
 
@@ -69,10 +73,33 @@ TEST_F(PlayerValues, AComponentsOverrideEndsWithIt) {
   EXPECT_EQ(values.GetPlayerValue("Blessed", 0).value, 0);
   world.step();
   EXPECT_FALSE(values.HasOverride("Blessed"));
+}
 
-  values.SetOverride("Blessed", 1, PlayerValueSource{});   // no source: refused with a line
-  EXPECT_FALSE(values.HasOverride("Blessed"));
-  EXPECT_TRUE(world.log().contains("without a source"));
+// The gun divides by two named values; the records that set values from data refuse a zero or a negative
+// number for them at load, and leave every other name alone.
+template <class Record>
+void checkRecordValidation() {
+  struct Case {
+    const char* name;
+    float change;
+    float loaded;
+    bool reported;
+  };
+  for (const Case c : {Case{"RPM Multiplier", 0, 1, true}, Case{"ReloadSpeedMultiplier", -2, 1, true},
+                       Case{"ReloadSpeedMultiplier", 1.5f, 1.5f, false}, Case{"DamageMultiplier", 0, 0, false}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.change));
+    Record r;
+    eng::LoadReport report;
+    const std::string text = nlohmann::json{{"playerValueName", c.name}, {"playerValueChange", c.change}}.dump();
+    EXPECT_EQ(eng::json::read(r, text, report), !c.reported);
+    EXPECT_EQ(r.PlayerValueChange(), c.loaded);
+    EXPECT_EQ(report.errorCount() > 0, c.reported);
+  }
+}
+
+TEST_F(PlayerValues, ADataRecordMustGiveTheGunsDivisorsAPositiveNumber) {
+  checkRecordValidation<PerkPlayerValue>();
+  checkRecordValidation<PowerupPlayerValue>();
 }
 
 }  // namespace

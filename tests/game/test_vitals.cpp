@@ -94,8 +94,6 @@ TEST(EntityStat, TheEffectiveMaximumBoundsRegenerationButALoweredOneWaitsForATic
   s.maxValueMultiplier = 1;
   s.Remove(-500);                      // a negative removal heals, to the maximum only
   EXPECT_EQ(s.currentValue, 100);
-  s.Remove(NAN);                       // ignored
-  EXPECT_EQ(s.currentValue, 100);
 }
 
 TEST(EntityStat, NormalizedIsZeroWithoutAPositiveMaximum) {
@@ -255,6 +253,27 @@ TEST_F(Vitals, LifeSaverTurnsTheFirstDeathIntoARevive) {
 
   rig.vitals->RemoveHealth(100);   // the perk is spent: this one kills
   EXPECT_EQ(watch.names.size(), 1u);
+}
+
+// With a regeneration delay shorter than the revive, a downed player would heal, become a target again,
+// and still take no damage until the revive ended.
+TEST_F(Vitals, ADownedPlayerDoesNotRegenerateUntilTheReviveEnds) {
+  VKLPerkData lifeSaver;
+  lifeSaver.itemName = "Life Saver";
+  rig.inventory->AddPerk(lifeSaver);
+  EntityStat& health = rig.vitals->Health();
+  health.regenerate = true;
+  health.regenerationDelay = 1;
+
+  rig.vitals->RemoveHealth(100);
+  const double downedAt = eng::time::now();
+  stepUntil(downedAt + 2.4);
+  EXPECT_FALSE(health.IsAlive());
+  EXPECT_TRUE(rig.vitals->IsReviving());
+  stepUntil(downedAt + 3);
+  EXPECT_FALSE(rig.vitals->IsReviving());
+  EXPECT_GT(health.currentValue, 0);
+  EXPECT_TRUE(health.regenerate);
 }
 
 TEST_F(Vitals, RefreshMultiplierCopiesTheFiveNamedValues) {
