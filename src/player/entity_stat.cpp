@@ -10,7 +10,7 @@ namespace holdout {
 
 namespace {
 float clampToMax(float v, float effectiveMax) {
-  if (std::isnan(v)) return 0;
+  ENG_ASSERT(!std::isnan(v), "a stat became NaN");
   return std::clamp(v, 0.f, std::max(effectiveMax, 0.f));
 }
 }  // namespace

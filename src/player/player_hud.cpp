@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/check.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
@@ -24,7 +25,11 @@ eng::InstanceSlot<IPlayerHud>& IPlayerHud::Slot() {
 
 namespace {
 
-float sane(float v) { return std::isfinite(v) ? v : 0.f; }
+// Bar values are the stats' normalized values, finite for any loaded stat.
+float checked(float v) {
+  ENG_ASSERT(std::isfinite(v), "a non-finite bar value");
+  return v;
+}
 
 eng::TweenOptions easeOptions(eng::Ease ease) {
   eng::TweenOptions o;
@@ -35,7 +40,7 @@ eng::TweenOptions easeOptions(eng::Ease ease) {
 }  // namespace
 
 void UIStatBar::SetValue(float value) {
-  value = sane(value);
+  value = checked(value);
   eng::ui::Image* m = mainSlider.get();
   eng::ui::Image* t = tweenSlider.get();
   // The trail waits for the main tween (which starts the trail's own when it ends), so both count for it.
@@ -46,7 +51,7 @@ void UIStatBar::SetValue(float value) {
 }
 
 void UIStatBar::TweenValue(float value) {
-  value = sane(value);
+  value = checked(value);
   eng::ui::Image* m = mainSlider.get();
   eng::ui::Image* t = tweenSlider.get();
   // A new change replaces the last one's tweens, trailing one included; both fills go on from where they stand.

@@ -21,6 +21,7 @@ class VKLSurface : public eng::Component, public IHittable {
   std::string surfaceName;                 // the footsteps read it
   std::vector<eng::TemplateRef> hitEffects;
 
+  // One impact when the record asks for it and names the collider struck; an area hit shows nothing.
   void Hit(HitInfo info) override;
   // One random impact effect at the hit point, its forward axis along the hit normal.
   void SpawnEffect(const eng::RaycastHit& hit);
