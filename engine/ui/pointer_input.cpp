@@ -1,8 +1,11 @@
 // Pointer events (hover, press, click, drag, scroll) and keyboard or gamepad navigation.
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "engine/core/time.hpp"
 #include "engine/input/action.hpp"
+#include "engine/input/input.hpp"
 #include "engine/ui/internal/ui_state.hpp"
 
 namespace eng::ui::detail {
@@ -187,29 +190,68 @@ void dispatchPointers(State& s) {
   }
 }
 
+namespace {
+
+// The controls a keyboard or gamepad can reach, in drawing order (hierarchy order within a canvas).
+void reachableControls(const State& s, std::vector<Selectable*>& out) {
+  out.clear();
+  for (const DrawNode& n : s.nodes) {
+    const Graphic* g = n.ref.get();
+    if (!g) continue;
+    auto* sc = g->getComponent<Selectable>();
+    if (sc && sc->isLive() && sc->isInteractable() && sc->navigation.mode != NavigationMode::None &&
+        std::find(out.begin(), out.end(), sc) == out.end())
+      out.push_back(sc);
+  }
+}
+
+// With nothing live selected, the first key picks the event system's first selected object, else the
+// first control on screen (the last one when going backwards).
+bool selectFirst(State& s, EventSystem& es, bool backwards) {
+  GameObject* sel = es.selected();
+  if (sel && sel->activeInHierarchy()) return false;
+  GameObject* pick = es.firstSelected.get();
+  if (!pick || !pick->activeInHierarchy()) {
+    std::vector<Selectable*> controls;
+    reachableControls(s, controls);
+    pick = controls.empty() ? nullptr : &(backwards ? controls.back() : controls.front())->gameObject();
+  }
+  if (pick) es.setSelected(pick);
+  s.layoutDirty = true;
+  return true;
+}
+
+// Tab: the next reachable control in drawing order, wrapping around; Shift+Tab the one before.
+void cycleSelection(State& s, bool backwards) {
+  EventSystem* es = EventSystem::current();
+  if (!es || selectFirst(s, *es, backwards)) return;
+  std::vector<Selectable*> controls;
+  reachableControls(s, controls);
+  if (controls.empty()) return;
+  const GameObject* sel = es->selected();
+  const auto at = std::find_if(controls.begin(), controls.end(), [sel](const Selectable* c) { return &c->gameObject() == sel; });
+  const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(controls.size());
+  std::ptrdiff_t i = at == controls.end() ? (backwards ? 0 : -1) : at - controls.begin();
+  i = ((i + (backwards ? -1 : 1)) % n + n) % n;
+  es->setSelected(&controls[static_cast<std::size_t>(i)]->gameObject());
+  s.layoutDirty = true;
+}
+
+}  // namespace
+
+MoveDirection directionOf(vec2 v) {
+  if (std::abs(v.x) > std::abs(v.y)) {
+    if (std::abs(v.x) > 0.5f) return v.x > 0 ? MoveDirection::Right : MoveDirection::Left;
+  } else if (std::abs(v.y) > 0.5f) {
+    return v.y > 0 ? MoveDirection::Up : MoveDirection::Down;
+  }
+  return MoveDirection::None;
+}
+
 void moveSelection(State& s, MoveDirection dir) {
   EventSystem* es = EventSystem::current();
-  if (!es || dir == MoveDirection::None) return;
+  if (!es || dir == MoveDirection::None || selectFirst(s, *es, false)) return;
   GameObject* sel = es->selected();
-  if (!sel || !sel->activeInHierarchy()) {
-    // Nothing selected: the first move picks the first selected object, else the first control on screen.
-    GameObject* pick = es->firstSelected.get();
-    if (!pick || !pick->activeInHierarchy()) {
-      pick = nullptr;
-      for (const DrawNode& n : s.nodes) {
-        const Graphic* g = n.ref.get();
-        if (!g) continue;
-        auto* sc = g->getComponent<Selectable>();
-        if (sc && sc->isLive() && sc->isInteractable() && sc->navigation.mode != NavigationMode::None) {
-          pick = &sc->gameObject();
-          break;
-        }
-      }
-    }
-    if (pick) es->setSelected(pick);
-    s.layoutDirty = true;
-    return;
-  }
   AxisEvent e;
   e.moveDir = dir;
   e.moveVector = dir == MoveDirection::Left ? vec2(-1, 0) : dir == MoveDirection::Right ? vec2(1, 0)
@@ -219,21 +261,18 @@ void moveSelection(State& s, MoveDirection dir) {
 }
 
 void handleNavigation(State& s) {
+  const MoveDirection tapped = std::exchange(s.tappedMove, MoveDirection::None);
   EventSystem* es = EventSystem::current();
   if (!es || !es->sendNavigationEvents || !s.navigateAction) return;
   if (focusedField()) {
     s.heldMove = MoveDirection::None;   // keys go to the text being typed
     return;
   }
-  const vec2 v = s.navigateAction->readValue<vec2>();
-  MoveDirection dir = MoveDirection::None;
-  if (std::abs(v.x) > std::abs(v.y)) {
-    if (std::abs(v.x) > 0.5f) dir = v.x > 0 ? MoveDirection::Right : MoveDirection::Left;
-  } else if (std::abs(v.y) > 0.5f) {
-    dir = v.y > 0 ? MoveDirection::Up : MoveDirection::Down;
-  }
+  const MoveDirection dir = directionOf(s.navigateAction->readValue<vec2>());
   const double now = time::realNow();
   if (dir == MoveDirection::None) {
+    // Pressed and let go before this frame read it: one step all the same.
+    if (tapped != MoveDirection::None && s.heldMove == MoveDirection::None) moveSelection(s, tapped);
     s.heldMove = MoveDirection::None;
   } else if (dir != s.heldMove) {
     s.heldMove = dir;
@@ -242,6 +281,10 @@ void handleNavigation(State& s) {
   } else if (now >= s.nextRepeat) {
     s.nextRepeat = now + std::max(es->repeatRate, 0.01f);
     moveSelection(s, dir);
+  }
+  if (s.nextAction && s.nextAction->wasPressedThisFrame()) {
+    const bool shift = input::controlValue("<Keyboard>/leftShift") > 0.5f || input::controlValue("<Keyboard>/rightShift") > 0.5f;
+    cycleSelection(s, shift);
   }
   if (s.submitAction && s.submitAction->wasPressedThisFrame()) submit();
   if (s.cancelAction && s.cancelAction->wasPressedThisFrame()) cancel();

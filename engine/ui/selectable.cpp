@@ -97,13 +97,23 @@ void Selectable::onEnable() {
 
 void Selectable::onDisable() {
   if (detail::State* s = detail::state()) detail::removeFrom(s->selectables, this);
+  // A hidden control cannot keep the keys: the next key picks a visible one, and selecting this one again
+  // once it is back is a real change.
+  if (EventSystem* es = EventSystem::current(); es && es->selected() == &gameObject()) es->setSelected(nullptr);
   pointerInside_ = pointerDown_ = hasSelection_ = false;
   if (transition == Transition::ColorTint)
     if (Graphic* g = graphic()) g->setTint(Color{});
   tintStarted_ = false;
 }
 
-void Selectable::onPointerEnter(const PointerEvent&) { pointerInside_ = true; }
+void Selectable::onPointerEnter(const PointerEvent& e) {
+  pointerInside_ = true;
+  // The control under the pointer is the selected one, so the keys go on from where the pointer is and no
+  // two controls look chosen. Not while another control is held or a text is being typed.
+  if (!isInteractable() || navigation.mode == NavigationMode::None || detail::focusedField()) return;
+  if (e.dragging || (e.press && e.press != &gameObject())) return;
+  if (EventSystem* es = e.eventSystem ? e.eventSystem : EventSystem::current()) es->setSelected(&gameObject());
+}
 void Selectable::onPointerExit(const PointerEvent&) { pointerInside_ = false; }
 
 void Selectable::onPointerDown(const PointerEvent& e) {
@@ -182,6 +192,14 @@ void Selectable::navigate(MoveDirection dir) {
 }
 
 void Selectable::onMove(const AxisEvent& e) { navigate(e.moveDir); }
+
+Selectable* firstSelectableUnder(const GameObject& root) {
+  std::vector<Selectable*> all;
+  root.getComponentsInChildren(all);
+  for (Selectable* s : all)
+    if (s->isLive() && s->isInteractable() && s->navigation.mode != NavigationMode::None) return s;
+  return nullptr;
+}
 
 // ---------------- Button ----------------
 

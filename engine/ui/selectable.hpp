@@ -107,6 +107,10 @@ class Selectable : public Component,
   bool tintStarted_ = false;
 };
 
+// The first control under root (root included, hierarchy order) that keys can reach: live, interactable
+// and navigable. Null when there is none.
+Selectable* firstSelectableUnder(const GameObject& root);
+
 class Button : public Selectable, public IPointerClick, public ISubmit {
  public:
   EventList onClick;

@@ -218,6 +218,13 @@ void onTouchUp(const ActionContext& c) {
   if (i >= 0 && s && hasTouchscreen()) queueEvent(*s, {PendingEvent::Kind::Up, i, g_touch[i], vec2(0.f)});
 }
 
+// A key tapped within one frame is back at rest when navigation reads the action: keep its direction.
+void onNavigate(const ActionContext& c) {
+  State* s = state();
+  const MoveDirection d = directionOf(c.value);
+  if (s && d != MoveDirection::None) s->tappedMove = d;
+}
+
 InputAction& ensureAction(InputActionMap& map, const char* name, ActionKind kind, std::initializer_list<const char*> paths) {
   if (InputAction* a = map.find(name)) return *a;
   InputAction& a = map.addAction(name, kind);
@@ -245,6 +252,8 @@ void loadActions(State& s) {
   s.navigateAction = &ensureAction(*ui, "Navigate", ActionKind::Vector2, {"<Gamepad>/leftStick"});
   s.submitAction = &ensureAction(*ui, "Submit", ActionKind::Button, {"<Keyboard>/enter", "<Gamepad>/buttonSouth"});
   s.cancelAction = &ensureAction(*ui, "Cancel", ActionKind::Button, {"<Keyboard>/escape", "<Gamepad>/buttonEast"});
+  s.nextAction = &ensureAction(*ui, "Next", ActionKind::Button, {"<Keyboard>/tab"});
+  s.navigateAction->performed.subscribe(&onNavigate);
   InputAction& point = ensureAction(*ui, "Point", ActionKind::Vector2, {"<Mouse>/position"});
   InputAction& click = ensureAction(*ui, "Click", ActionKind::Button, {"<Mouse>/leftButton"});
   InputAction& wheel = ensureAction(*ui, "ScrollWheel", ActionKind::Vector2, {"<Mouse>/scroll"});

@@ -2,8 +2,8 @@
 
 #include "engine/core/text.hpp"
 #include "engine/scene/scene_loader.hpp"
-#include "engine/ui/selectable.hpp"
 #include "frontend/load_scene_manager.hpp"
+#include "frontend/ui_menu.hpp"
 
 namespace holdout {
 
@@ -28,9 +28,7 @@ void VKLGameOverUI::SetText(const GameResult& result) {
   show(points, std::to_string(result.points) + " Points");
 }
 
-void VKLGameOverUI::onEnable() {
-  if (auto* button = gameObject().getComponentInChildren<eng::ui::Selectable>()) button->select();
-}
+void VKLGameOverUI::update() { SelectFirstControl(gameObject()); }
 
 void VKLGameOverUI::LoadMainMenu() {
   if (LoadSceneManager* loader = LoadSceneManager::Instance()) {

@@ -28,9 +28,9 @@ class VKLGameOverUI : public eng::Component {
   // The button: "K Main Menu" through the loading screen, or a direct load when there is none.
   void LoadMainMenu();
 
-  // Shown: its button takes the selection, which the run's firing clicks have cleared, so the keys and a
-  // gamepad work at once.
-  void onEnable() override;
+  // While shown, its button holds the selection (once it is live and started), whatever the run's firing
+  // clicks did to it, so Enter and a gamepad's A work at once.
+  void update() override;
 
   static void describe(eng::Fields<VKLGameOverUI>& f) {
     f.field("title", &VKLGameOverUI::title);

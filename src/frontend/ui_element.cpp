@@ -67,6 +67,13 @@ void UIElement::start() {
   if (auto* button = gameObject().getComponent<eng::ui::Button>()) isInteractable_ = button->interactable;
 }
 
+void UIElement::SetHighlight(bool& flag, bool on) {
+  const bool before = hovered_ || selected_;
+  flag = on;
+  const bool after = hovered_ || selected_;
+  if (after != before) Play(after ? UIElementEventType::Enter : UIElementEventType::Exit);
+}
+
 void UIElement::Play(UIElementEventType type) {
   if (!isInteractable_) return;
   UIElementData* data = UIElementDataAsset.get();

@@ -81,18 +81,24 @@ class UIElement : public eng::Component,
   void Play(UIElementEventType type);
 
   void start() override;
-  void onPointerEnter(const eng::ui::PointerEvent&) override { Play(UIElementEventType::Enter); }
-  void onPointerExit(const eng::ui::PointerEvent&) override { Play(UIElementEventType::Exit); }
+  void onDisable() override { hovered_ = selected_ = false; }
+  // The pointer entering selects the control, so one gesture brings both an enter and a select: the Enter
+  // responses play once, when the control becomes hovered or selected, and the Exit ones once, when it is
+  // neither any more.
+  void onPointerEnter(const eng::ui::PointerEvent&) override { SetHighlight(hovered_, true); }
+  void onPointerExit(const eng::ui::PointerEvent&) override { SetHighlight(hovered_, false); }
   void onPointerClick(const eng::ui::PointerEvent&) override { Play(UIElementEventType::Click); }
-  void onSelect(const eng::ui::UiEvent&) override { Play(UIElementEventType::Enter); }
-  void onDeselect(const eng::ui::UiEvent&) override { Play(UIElementEventType::Exit); }
+  void onSelect(const eng::ui::UiEvent&) override { SetHighlight(selected_, true); }
+  void onDeselect(const eng::ui::UiEvent&) override { SetHighlight(selected_, false); }
   void onSubmit(const eng::ui::UiEvent&) override { Play(UIElementEventType::Click); }
 
   static void describe(eng::Fields<UIElement>& f) { f.field("UIElementData", &UIElement::UIElementDataAsset); }
 
  private:
+  void SetHighlight(bool& flag, bool on);
   eng::vec3 originalScale_{1.f};
   bool isInteractable_ = true;
+  bool hovered_ = false, selected_ = false;
 };
 
 void registerUiElementEnums(eng::Registry& reg);

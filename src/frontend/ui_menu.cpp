@@ -2,8 +2,39 @@
 
 #include "engine/core/app.hpp"
 #include "engine/core/log.hpp"
+#include "engine/input/action.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/ui.hpp"
 
 namespace holdout {
+
+bool SelectFirstControl(eng::GameObject& root) {
+  eng::ui::EventSystem* es = eng::ui::EventSystem::current();
+  if (!es) return false;
+  if (eng::GameObject* sel = es->selected(); sel && sel->activeInHierarchy() && sel->transform().isChildOf(root.transform()))
+    return true;
+  eng::ui::Selectable* first = eng::ui::firstSelectableUnder(root);
+  // A control that has not started would take its feedback's rest scale in the middle of the Enter response.
+  if (!first || !first->isStarted()) return false;
+  es->setSelected(&first->gameObject());
+  return true;
+}
+
+bool MenuCancelPressed() {
+  eng::InputActionAsset* actions = eng::uiActions();
+  eng::InputAction* cancel = actions ? actions->find("Cancel") : nullptr;
+  if (!cancel || !cancel->wasPressedThisFrame() || eng::ui::wantsTextInput()) return false;
+  eng::ui::EventSystem* es = eng::ui::EventSystem::current();
+  if (eng::GameObject* sel = es ? es->selected() : nullptr)
+    for (const auto& c : sel->components())
+      if (c->isLive() && dynamic_cast<eng::ui::ICancel*>(c.get())) return false;
+  return true;
+}
+
+void UIMenu::update() {
+  if (selectPending_ && SelectFirstControl(gameObject())) selectPending_ = false;
+  if (eng::ui::Button* back = backButton.get(); back && MenuCancelPressed()) back->press();
+}
 
 void UIMenu::Open() {
   isOpen = true;

@@ -6,12 +6,24 @@
 #include "engine/core/fields.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
+#include "engine/ui/selectable.hpp"
 
 namespace holdout {
 
+// Gives the keys and a gamepad a place to start under root: selects its first control once that control
+// has started, unless the selection already is a live object under root. True once the selection is there
+// (false while no control can take it yet).
+bool SelectFirstControl(eng::GameObject& root);
+// Whether the UI's Cancel (Escape, the gamepad's B) was pressed this frame for the menus: not while a
+// text is typed, and not when the selected control handles the cancel itself (an open dropdown).
+bool MenuCancelPressed();
+
+// A menu panel. Shown, it selects its first control, so keys and a gamepad work at once; Cancel presses
+// its back button when it has one.
 class UIMenu : public eng::Component {
  public:
   std::string menuName;
+  eng::Ref<eng::ui::Button> backButton;
 
   const std::string& MenuName() const { return menuName; }
   bool IsOpen() const { return isOpen; }
@@ -20,12 +32,19 @@ class UIMenu : public eng::Component {
   void Open();
   void Close();
 
+  void onEnable() override { selectPending_ = true; }
+  void update() override;
+
   static void describe(eng::Fields<UIMenu>& f) {
     f.field("menuName", &UIMenu::menuName);
     f.field("isOpen", &UIMenu::isOpen);
+    f.field("backButton", &UIMenu::backButton);
   }
 
   bool isOpen = false;
+
+ private:
+  bool selectPending_ = false;
 };
 
 class UIMenuManager : public eng::Component {

@@ -60,6 +60,15 @@ class UiTest : public ::testing::Test {
     b.onClick.addListener({}, [&clicks] { ++clicks; });
     return b;
   }
+  // Three buttons one above the other under a canvas, the top one selected first; one frame run.
+  EventSystem& columnOfThree(Button* (&b)[3], int (&clicks)[3]) {
+    GameObject& canvas = makeCanvas();
+    auto& es = createObject("EventSystem").addComponent<EventSystem>();
+    for (int i = 0; i < 3; ++i) b[i] = &button(canvas, "Item", {300, 60}, {0, 100.f - 100.f * static_cast<float>(i)}, clicks[i]);
+    es.firstSelected = &b[0]->gameObject();
+    world.step();
+    return es;
+  }
   static void expectCorners(const GameObject& g, vec2 bl, vec2 tr) {
     const auto c = g.getComponent<RectTransform>()->worldCorners();
     EXPECT_NEAR(c[0].x, bl.x, 1e-3f) << g.name();
@@ -797,13 +806,9 @@ TEST_F(UiTest, ScrollViewScrollsClampedAndADragOverAButtonIsNoClick) {
 }
 
 TEST_F(UiTest, KeyboardNavigationMovesTheSelectionAndSubmitClicks) {
-  GameObject& canvas = makeCanvas();
-  auto& es = createObject("EventSystem").addComponent<EventSystem>();
   int clicks[3] = {0, 0, 0};
   Button* b[3];
-  for (int i = 0; i < 3; ++i) b[i] = &button(canvas, "Item", {300, 60}, {0, 100.f - 100.f * static_cast<float>(i)}, clicks[i]);
-  es.firstSelected = &b[0]->gameObject();
-  world.step();
+  EventSystem& es = columnOfThree(b, clicks);
   EXPECT_EQ(es.selected(), &b[0]->gameObject());
   EXPECT_EQ(b[0]->currentState(), SelectionState::Selected);
 
@@ -842,6 +847,52 @@ TEST_F(UiTest, KeyboardNavigationMovesTheSelectionAndSubmitClicks) {
   UiDriver driver;
   driver.navigate(MoveDirection::Down);
   EXPECT_EQ(es.selected(), &b[2]->gameObject());
+}
+
+// What a player does with keys and a mouse: a key tapped and let go within one frame still moves; Tab and
+// Shift+Tab go through the controls in drawing order, wrapping; the hovered control is the selected one;
+// a hidden control drops the selection, so showing and selecting it again is a real selection.
+TEST_F(UiTest, TapsTabsHoverAndHidingKeepOneSelectedControl) {
+  int clicks[3] = {0, 0, 0};
+  Button* b[3];
+  EventSystem& es = columnOfThree(b, clicks);
+  auto tap = [&](const char* key) {
+    input::setControl(key, 1);
+    input::setControl(key, 0);
+    world.step();
+  };
+  tap("<Keyboard>/downArrow");
+  EXPECT_EQ(es.selected(), &b[1]->gameObject());
+
+  struct Step {
+    bool shift;
+    int expect;
+  };
+  for (const Step& st : {Step{false, 2}, Step{false, 0}, Step{true, 2}, Step{true, 1}}) {
+    SCOPED_TRACE(::testing::Message() << (st.shift ? "Shift+Tab" : "Tab") << " to " << st.expect);
+    if (st.shift) input::setControl("<Keyboard>/leftShift", 1);
+    tap("<Keyboard>/tab");
+    input::setControl("<Keyboard>/leftShift", 0);
+    world.step();
+    EXPECT_EQ(es.selected(), &b[st.expect]->gameObject());
+  }
+
+  UiDriver pointer;
+  pointer.hover(b[2]->gameObject());
+  EXPECT_EQ(es.selected(), &b[2]->gameObject());
+  EXPECT_EQ(b[2]->currentState(), SelectionState::Selected);
+  EXPECT_EQ(b[1]->currentState(), SelectionState::Normal);
+  pointer.moveTo({5, 5});   // off every control: the selection stays for the keys
+  EXPECT_EQ(es.selected(), &b[2]->gameObject());
+  tap("<Keyboard>/enter");
+  EXPECT_EQ(clicks[2], 1);
+  world.stepSeconds(0.2f);   // past the pressed flash
+
+  b[2]->gameObject().setActive(false);
+  EXPECT_EQ(es.selected(), nullptr);
+  b[2]->gameObject().setActive(true);
+  es.setSelected(&b[2]->gameObject());
+  EXPECT_EQ(b[2]->currentState(), SelectionState::Selected);
 }
 
 // ---------------- tweens ----------------

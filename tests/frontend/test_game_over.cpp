@@ -4,6 +4,7 @@
 
 #include "engine/core/prefs.hpp"
 #include "engine/core/text.hpp"
+#include "engine/input/input.hpp"
 #include "engine/platform/summary.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/scene/scene_registry.hpp"
@@ -229,7 +230,11 @@ TEST_F(Outcome, TheGameOverButtonInOutpostTakesTheKeysAndThePointer) {
       EXPECT_EQ(ui.click(*button), button);
     } else {
       EXPECT_EQ(ui.selected(), button) << "keys and gamepads start on the panel's button";
-      ui.submit();
+      ui.clickAt({2, 2});   // the player still firing: a click on the panel's background
+      world.step();
+      EXPECT_EQ(ui.selected(), button) << "the button keeps the keys";
+      eng::input::setControl("<Keyboard>/enter", 1);
+      eng::input::setControl("<Keyboard>/enter", 0);
     }
     // The second round goes through the loading screen the main menu brought along.
     for (int i = 0; i < 600 && eng::scenes::active().name() != kMainMenuScene; ++i) world.step();

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.hpp"
+#include "engine/audio/backend.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/input/input.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/sprite.hpp"
@@ -205,6 +208,78 @@ TEST_F(ShippedMainMenu, PlayShowsOutpostWithItsPreviewAndBoard) {
 }  // namespace
 
 namespace {
+
+// The keys and a gamepad alone, through the real input actions: every panel selects its first control when
+// it shows, Enter or A chooses, Escape or B goes back, and the level starts loading.
+TEST_F(ShippedMainMenu, TheKeysAloneReachOutpostAndEscapeGoesBack) {
+  eng::LoadReport report;
+  ASSERT_NE(eng::scenes::loadFromFile(*eng::scenes::fileFor("K Main Menu"), report), nullptr);
+  world.step();
+  eng::ui::UiDriver ui;   // reads the selection only
+  auto press = [&](const char* control) {
+    eng::input::setControl(control, 1);
+    eng::input::setControl(control, 0);   // let go within the frame, as a quick tap does
+    world.step();
+    world.step();   // a panel's buttons start in the frame after it opens
+  };
+  auto selected = [&] { return ui.selected() ? ui.selected()->name() : std::string("nothing"); };
+  ASSERT_EQ(selected(), "Play");
+
+  for (const char* back : {"<Keyboard>/escape", "<Gamepad>/buttonEast"}) {
+    SCOPED_TRACE(back);
+    press("<Keyboard>/enter");
+    eng::GameObject* panel = eng::findObject("Level Select Panel");
+    ASSERT_NE(panel, nullptr);
+    auto* manager = panel->getComponent<LevelPreviewManager>();
+    ASSERT_EQ(manager->Buttons().size(), 1u);
+    EXPECT_EQ(ui.selected(), &manager->Buttons()[0].get()->gameObject());
+    ASSERT_NE(manager->PreviewedLevel(), nullptr);
+    EXPECT_EQ(manager->PreviewedLevel()->LevelName(), "Outpost");
+    press(back);
+    EXPECT_EQ(eng::findObject("Level Select Panel"), nullptr);
+    EXPECT_EQ(selected(), "Play");
+  }
+
+  press("<Gamepad>/buttonSouth");
+  press("<Gamepad>/buttonSouth");
+  LoadSceneManager* screen = LoadSceneManager::Instance();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(screen->IsLoading());
+  world.stepSeconds(1.6f);   // the loading screen's delay
+  ASSERT_NE(screen->CurrentLoad(), nullptr);
+  EXPECT_EQ(screen->CurrentLoad()->sceneName(), "Outpost");
+}
+
+// The pointer and the keys share one selection: hovering Quit selects it, and only it looks chosen (Play
+// shrinks back); the hover that also selects plays the hover sound once.
+TEST_F(ShippedMainMenu, HoveringAButtonMakesItTheOneSelected) {
+  eng::LoadReport report;
+  ASSERT_NE(eng::scenes::loadFromFile(*eng::scenes::fileFor("K Main Menu"), report), nullptr);
+  world.step();
+  world.stepSeconds(0.3f);
+  eng::GameObject* play = eng::findObject("Play");
+  eng::GameObject* quit = eng::findObject("Quit");
+  ASSERT_TRUE(play && quit);
+  eng::ui::UiDriver ui;
+  ASSERT_EQ(ui.selected(), play);
+  const auto sounds = [] { return eng::audio::recording()->filter(eng::audio::AudioEventKind::OneShot).size(); };
+  const std::size_t before = sounds();
+
+  EXPECT_EQ(ui.hover(*quit), quit);
+  EXPECT_EQ(ui.selected(), quit);
+  EXPECT_EQ(sounds(), before + 1);
+  world.stepSeconds(0.3f);
+  using State = eng::ui::SelectionState;
+  EXPECT_EQ(play->getComponent<eng::ui::Button>()->currentState(), State::Normal);
+  EXPECT_EQ(quit->getComponent<eng::ui::Button>()->currentState(), State::Selected);
+  EXPECT_FLOAT_EQ(play->transform().localScale().x, 1.f);
+  EXPECT_GT(quit->transform().localScale().x, 1.f);
+
+  ui.moveTo({1, 1});   // the pointer leaves: Quit stays the one chosen, for the keys
+  world.stepSeconds(0.3f);
+  EXPECT_EQ(ui.selected(), quit);
+  EXPECT_GT(quit->transform().localScale().x, 1.f);
+}
 
 TEST_F(ShippedMainMenu, ReturningToTheMenuThroughTheLoadingScreenKeepsOneScreenAndAWorkingMenu) {
   eng::LoadReport report;

@@ -187,23 +187,37 @@ TEST_F(Feedback, ExpandShrinkAndBounceRunOnRealTimeWhilePaused) {
 }
 
 TEST_F(Feedback, AudioPlaysARandomClipAtARandomPitchAndSkipsAnEmptyList) {
-  const auto* clip = eng::assets().load<eng::AudioClip>("audio/click.wav");
-  ASSERT_NE(clip, nullptr);
+  const auto* click = eng::assets().load<eng::AudioClip>("audio/click.wav");
+  const auto* beep = eng::assets().load<eng::AudioClip>("audio/beep.wav");
+  ASSERT_TRUE(click && beep);
   add(UIElementEventType::Click, UIElementEventAction::Audio);  // no clips: warned and skipped
   UIElementEvent& sound = add(UIElementEventType::Click, UIElementEventAction::Audio);
-  sound.audioClips = {clip};
+  sound.audioClips = {click, beep};
+  sound.randomPitch = {1.2f, 1.6f};
   int custom = 0;
   add(UIElementEventType::Click, UIElementEventAction::CustomEvent).customEvent.addListener({}, [&] { ++custom; });
   eng::GameObject& g = control();
 
-  ui.submit(g);
+  constexpr int kPresses = 40;
+  for (int i = 0; i < kPresses; ++i) ui.submit(g);
   EXPECT_TRUE(world.log().contains(eng::log::Level::Warning, "has no clip"));
+  EXPECT_EQ(custom, kPresses);  // the responses after the empty one still ran
   auto shots = eng::audio::recording()->filter(eng::audio::AudioEventKind::OneShot);
-  ASSERT_EQ(shots.size(), 1u);
-  EXPECT_EQ(shots[0].clip, clip);
-  EXPECT_GE(shots[0].pitch, 0.9f);
-  EXPECT_LE(shots[0].pitch, 1.1f);
-  EXPECT_EQ(custom, 1);  // the responses after the empty one still ran
+  ASSERT_EQ(shots.size(), static_cast<std::size_t>(kPresses));
+  int clicks = 0;
+  float low = 10.f, high = 0.f;
+  for (const auto& shot : shots) {
+    EXPECT_TRUE(shot.clip == click || shot.clip == beep);
+    clicks += shot.clip == click ? 1 : 0;
+    EXPECT_GE(shot.pitch, 1.2f);
+    EXPECT_LE(shot.pitch, 1.6f);
+    low = std::min(low, shot.pitch);
+    high = std::max(high, shot.pitch);
+  }
+  // Both clips come up, and the pitch spreads over the range rather than staying put.
+  EXPECT_GT(clicks, 0);
+  EXPECT_LT(clicks, kPresses);
+  EXPECT_GT(high - low, 0.2f);
 }
 
 TEST_F(Feedback, AControlNotInteractableAtStartNeverGivesFeedbackYetMakesTheAudioManager) {

@@ -108,8 +108,10 @@ struct State {
   InputAction* navigateAction = nullptr;
   InputAction* submitAction = nullptr;
   InputAction* cancelAction = nullptr;
+  InputAction* nextAction = nullptr;          // Tab: the next control in drawing order (Shift: the one before)
   Subscription anyButton;
   MoveDirection heldMove = MoveDirection::None;
+  MoveDirection tappedMove = MoveDirection::None;   // the last direction pressed, even if let go in the same frame
   double nextRepeat = 0;
 
   Ref<TextField> focusedField;
@@ -123,6 +125,8 @@ GameObject* raycastIn(State& s, vec2 screen);
 void dispatchPointers(State& s);
 void handleNavigation(State& s);
 void moveSelection(State& s, MoveDirection dir);
+// The direction a navigation vector points, or None inside the dead zone.
+MoveDirection directionOf(vec2 v);
 void queueEvent(State& s, PendingEvent e);
 
 State* state();
