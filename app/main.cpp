@@ -1,4 +1,5 @@
 // The holdout executable: parses the command line, builds the engine, registers the game and runs a scene.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,11 +46,14 @@ constexpr const char* kUsage = R"(usage: holdout [options]
   --input FILE        a script of timed input events ("TIME ACTION press|release|value X [Y]")
   --assets DIR        use another asset folder
   --data-dir DIR      the folder of the preferences file
-  --screenshot FILE   headless: render the last frame for real and save it as a PNG
+  --screenshot FILE   with --headless: render the last frame for real and save it as a PNG
   --leaderboard-url URL
                       the leaderboard service's base address for this run (overrides the setting
                       "leaderboardEndpoint"); https://..., or http:// to this machine only
   --help              this text
+
+SIGINT or SIGTERM stops a run after its current frame; it shuts down as after a quit (the summary is
+still printed) and exits with 128 + the signal's number.
 )";
 
 struct Options {
@@ -113,6 +117,9 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
       return fail("unknown option '" + a + "' (see --help)");
     }
   }
+  if (!o.screenshot.empty() && !o.headless)
+    return fail("--screenshot needs --headless (in a window, F12 saves a screenshot)");
+  if (!o.screenshot.empty() && o.frames < 1) return fail("--screenshot needs at least one frame to draw");
   return std::nullopt;
 }
 
@@ -181,16 +188,35 @@ int run(const Options& o) {
     int code = eng::runWindowed(engine, rc);
     eng::app::quitting.raise();
     player.uninstall();
+    if (const int sig = eng::stopSignal(); sig && code == 0) code = 128 + sig;
     return code;
   }
-  if (!o.screenshot.empty() && !eng::renderer::enablePictures()) {
-    return fail("--screenshot: no rendering context could be made on this machine", 1);
+  // The context is made now, so a machine without one fails before the run; but frames go through the
+  // software rasterizer, so only the frame that is saved is drawn.
+  const bool picture = !o.screenshot.empty();
+  if (picture) {
+    if (!eng::renderer::enablePictures()) return fail("--screenshot: no rendering context could be made on this machine", 1);
+    eng::renderer::disablePictures();
   }
   const double dt = static_cast<double>(engine.fixedDt());
-  long long frames = 0;
-  for (; frames < o.frames && !eng::app::quitRequested(); ++frames) engine.frame(dt);
-  if (!o.screenshot.empty() && !eng::renderer::saveScreenshot(o.screenshot)) {
-    return fail("--screenshot: could not write '" + o.screenshot + "'", 1);
+  long long frames = 0, drawn = 0;
+  for (; frames < o.frames && !eng::app::quitRequested() && !eng::stopSignal(); ++frames) {
+    if (picture && frames + 1 == o.frames) eng::renderer::enablePictures(eng::renderer::display().resolution);
+    engine.frame(dt);
+    if (eng::renderer::stats().gpu) ++drawn;
+  }
+  int code = 0;
+  if (const int sig = eng::stopSignal()) {
+    std::fprintf(stderr, "holdout: stopped by %s after %lld frames\n", sig == SIGINT ? "SIGINT" : "SIGTERM", frames);
+    code = 128 + sig;
+  }
+  bool saved = false;
+  if (picture && frames < o.frames) {
+    std::fprintf(stderr, "holdout: --screenshot: the run ended before its last frame; no screenshot saved\n");
+    if (code == 0) code = 1;
+  } else if (picture) {
+    saved = eng::renderer::saveScreenshot(o.screenshot);
+    if (!saved) return fail("--screenshot: could not write '" + o.screenshot + "'", 1);
   }
 
   if (o.summary) {
@@ -198,18 +224,21 @@ int run(const Options& o) {
     s["scene"] = o.scene;
     s["frames"] = frames;
     s["time"] = eng::time::now();
+    if (!o.input.empty()) s["input"] = {{"events", player.events().size()}, {"played", player.fedCount()}};
+    if (picture) s["screenshot"] = {{"file", o.screenshot}, {"saved", saved}, {"framesDrawn", drawn}};
     eng::summary::fill(s);
     std::cout.flush();
     std::cout << s.dump() << std::endl;
   }
   eng::app::quitting.raise();
   player.uninstall();
-  return 0;
+  return code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  eng::catchStopSignals();
   Options o;
   if (auto code = parse(argc, argv, o)) return *code;
   if (o.help) {

@@ -1,14 +1,26 @@
 # Runs the holdout executable as a user would and checks exit codes and output.
-# Called by CTest with HOLDOUT, ASSETS and TEST_ASSETS set.
+# Called by CTest with HOLDOUT, ASSETS and TEST_ASSETS set, and SANITIZED when the build is sanitized.
 set(failures 0)
 set(data "${CMAKE_CURRENT_BINARY_DIR}/runner_cli_data")
 file(REMOVE_RECURSE "${data}")
 
-function(run name expect_code)
-  execute_process(COMMAND ${HOLDOUT} ${ARGN} --data-dir "${data}" RESULT_VARIABLE code OUTPUT_VARIABLE out
-                  ERROR_VARIABLE err TIMEOUT 120)
-  set(out "${out}" PARENT_SCOPE)
-  set(err "${err}" PARENT_SCOPE)
+# A run's wall-clock limit only catches a hung run: it follows the frames the run asks for, with room for
+# a sanitized build on a loaded machine (a whole-game frame takes well under a millisecond in release).
+function(limit_for outvar)
+  set(frames 600)
+  list(FIND ARGN "--frames" at)
+  if(at GREATER -1)
+    math(EXPR at "${at} + 1")
+    list(GET ARGN ${at} frames)
+    if(NOT frames MATCHES "^[0-9]+$")
+      set(frames 0)
+    endif()
+  endif()
+  math(EXPR seconds "60 + ${frames} / 20")
+  set(${outvar} ${seconds} PARENT_SCOPE)
+endfunction()
+
+function(check_code name expect_code code)
   if(expect_code STREQUAL "nonzero")
     if(code EQUAL 0)
       message(SEND_ERROR "${name}: expected a non-zero exit, got 0\n${out}\n${err}")
@@ -16,6 +28,27 @@ function(run name expect_code)
   elseif(NOT code EQUAL expect_code)
     message(SEND_ERROR "${name}: expected exit ${expect_code}, got ${code}\n${out}\n${err}")
   endif()
+endfunction()
+
+function(run name expect_code)
+  limit_for(limit ${ARGN})
+  # The data folder goes first, so that a case can end on a flag that lacks its value.
+  execute_process(COMMAND ${HOLDOUT} --data-dir "${data}" ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err TIMEOUT ${limit})
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+  check_code(${name} ${expect_code} "${code}")
+endfunction()
+
+# The same, sent a signal a few seconds after it starts (coreutils' timeout; a run that ignores it is
+# killed 60 s later, and then prints no summary).
+function(run_signalled name expect_code signal)
+  find_program(timeout_tool timeout REQUIRED)
+  execute_process(COMMAND ${timeout_tool} --preserve-status -k 60 -s ${signal} 5 ${HOLDOUT} --data-dir "${data}" ${ARGN}
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 180)
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+  check_code(${name} ${expect_code} "${code}")
 endfunction()
 
 function(expect name haystack needle)
@@ -43,9 +76,17 @@ if(t LESS 1.99 OR t GREATER 2.01)
   message(SEND_ERROR "main_menu: 120 frames should be 2 s of game time, got ${t}")
 endif()
 
+# The script's three events are all played within the run's 60 frames.
 run(arena_with_input 0 --headless --scene Arena --frames 60 --summary --input "${TEST_ASSETS}/runner/walk.txt")
 last_line("${out}" line)
-string(JSON frames GET "${line}" frames)
+string(JSON frames ERROR_VARIABLE no_frames GET "${line}" frames)
+string(JSON events ERROR_VARIABLE no_events GET "${line}" input events)
+string(JSON played ERROR_VARIABLE no_played GET "${line}" input played)
+if(no_frames OR no_events OR no_played)
+  message(SEND_ERROR "arena_with_input: the summary lacks frames or the input counts: '${line}'")
+elseif(NOT frames EQUAL 60 OR NOT events EQUAL 3 OR NOT played EQUAL 3)
+  message(SEND_ERROR "arena_with_input: 60 frames should play all 3 events of walk.txt: '${line}'")
+endif()
 
 run(help 0 --help)
 expect(help "${out}" "--headless")
@@ -63,7 +104,43 @@ expect(bad_script "${err}" "line 2")
 
 run(missing_script nonzero --headless --scene Arena --frames 10 --input "${TEST_ASSETS}/runner/none.txt")
 
-run(screenshot_needs_headless_flag nonzero --headless --screenshot)
+run(screenshot_needs_headless_flag nonzero --scene Arena --frames 1 --screenshot "${data}/windowed.png")
+expect(screenshot_needs_headless_flag "${err}" "--screenshot needs --headless")
+run(screenshot_needs_a_file nonzero --headless --screenshot)
+expect(screenshot_needs_a_file "${err}" "--screenshot needs a file")
+
+# A screenshot draws the one frame it saves; the frames before it are not drawn at all.
+run(screenshot_of_the_last_frame 0 --headless --scene "K Main Menu" --frames 30 --summary
+    --screenshot "${data}/menu.png")
+if(err MATCHES "no rendering context")
+  message(STATUS "screenshot_of_the_last_frame: skipped, no GLES context on this machine")
+else()
+  last_line("${out}" shot)
+  string(JSON shot_saved ERROR_VARIABLE no_shot GET "${shot}" screenshot saved)
+  string(JSON shot_drawn ERROR_VARIABLE no_drawn GET "${shot}" screenshot framesDrawn)
+  if(no_shot OR no_drawn OR NOT shot_saved OR NOT shot_drawn EQUAL 1 OR NOT EXISTS "${data}/menu.png")
+    message(SEND_ERROR "screenshot_of_the_last_frame: one frame drawn and saved expected: '${shot}'")
+  endif()
+endif()
+
+# SIGTERM and SIGINT end a run cleanly, after its frame: the summary is printed and the exit code is
+# 128 + the signal's number. A screenshot run too (SDL's own handlers would swallow the signals), saving
+# nothing since its last frame never came.
+run_signalled(sigterm_ends_the_run 143 TERM --headless --scene Arena --frames 100000000 --summary)
+last_line("${out}" stopped)
+string(JSON stopped_frames ERROR_VARIABLE no_stopped GET "${stopped}" frames)
+if(no_stopped OR NOT stopped_frames LESS 100000000)
+  message(SEND_ERROR "sigterm_ends_the_run: expected a summary of a run cut short: '${stopped}'\n${err}")
+endif()
+expect(sigterm_ends_the_run "${err}" "stopped by SIGTERM")
+run_signalled(sigint_ends_a_screenshot_run 130 INT --headless --scene Arena --frames 100000000 --summary
+              --screenshot "${data}/never.png")
+last_line("${out}" stopped)
+string(JSON stopped_saved ERROR_VARIABLE no_stopped GET "${stopped}" screenshot saved)
+if(no_stopped OR stopped_saved OR EXISTS "${data}/never.png")
+  message(SEND_ERROR "sigint_ends_a_screenshot_run: expected a summary and no picture: '${stopped}'\n${err}")
+endif()
+expect(sigint_ends_a_screenshot_run "${err}" "stopped by SIGINT")
 
 run(broken_scene nonzero --headless --assets "${TEST_ASSETS}/runner" --scene Broken --frames 5 --summary)
 expect(broken_scene "${err}" "scenes/broken.json")
@@ -171,8 +248,9 @@ elseif(NOT game_over STREQUAL "OFF" OR NOT uploads EQUAL 0)
   message(SEND_ERROR "outpost_outcome: a short run at rest is no game over and uploads nothing: '${outcome}'")
 endif()
 
-# The main menu to the level: Play, the Outpost button of the level select, then the loading screen
-# (fade-in, delay, load, fade-out). The run ends in the level, with the player spawned and the screen hidden.
+# The main menu to the level with Enter alone: Play, then the level select's first level, Outpost, then the
+# loading screen (fade-in, delay, load, fade-out). The run ends in the level, with the player spawned and
+# the screen hidden.
 run(menu_to_outpost 0 --headless --scene "K Main Menu" --frames 480 --seed 5 --summary
     --input "${TEST_ASSETS}/runner/menu_to_outpost.txt")
 last_line("${out}" menu_run)
@@ -214,20 +292,26 @@ endif()
 
 # A run in which the player stands still until the zombies kill it ends with the game over: the summary
 # reports the run's result record and one upload attempt (to a loopback port where nobody listens).
-run(outpost_death 0 --headless --scene Outpost --frames 18000 --seed 3 --summary --leaderboard-url "http://127.0.0.1:9")
-last_line("${out}" death)
-string(JSON death_over ERROR_VARIABLE no_death GET "${death}" gameOver)
-if(no_death OR NOT death_over STREQUAL "ON")
-  message(SEND_ERROR "outpost_death: the player should die and the run end in the game over: '${death}'")
+# Five minutes of the whole game: the release build runs it; the sanitized one has the frontend tests of
+# the same path.
+if(SANITIZED)
+  message(STATUS "outpost_death: skipped in the sanitized build")
 else()
-  string(JSON death_uploads GET "${death}" uploads)
-  string(JSON death_won GET "${death}" result won)
-  string(JSON death_round GET "${death}" result round)
-  string(JSON death_name GET "${death}" result username)
-  if(NOT death_uploads EQUAL 1 OR NOT death_won STREQUAL "OFF" OR death_round LESS 1 OR death_name STREQUAL "")
-    message(SEND_ERROR "outpost_death: expected one upload of a lost run with a round and a name: '${death}'")
+  run(outpost_death 0 --headless --scene Outpost --frames 18000 --seed 3 --summary --leaderboard-url "http://127.0.0.1:9")
+  last_line("${out}" death)
+  string(JSON death_over ERROR_VARIABLE no_death GET "${death}" gameOver)
+  if(no_death OR NOT death_over STREQUAL "ON")
+    message(SEND_ERROR "outpost_death: the player should die and the run end in the game over: '${death}'")
+  else()
+    string(JSON death_uploads GET "${death}" uploads)
+    string(JSON death_won GET "${death}" result won)
+    string(JSON death_round GET "${death}" result round)
+    string(JSON death_name GET "${death}" result username)
+    if(NOT death_uploads EQUAL 1 OR NOT death_won STREQUAL "OFF" OR death_round LESS 1 OR death_name STREQUAL "")
+      message(SEND_ERROR "outpost_death: expected one upload of a lost run with a round and a name: '${death}'")
+    endif()
+    expect(outpost_death "${out}${err}" "Leaderboard upload failed")
   endif()
-  expect(outpost_death "${out}${err}" "Leaderboard upload failed")
 endif()
 
 # A player who turns to the hall's south windows and fires at the zombies coming through them kills some:

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -16,6 +17,24 @@
 #include "engine/render/renderer.hpp"
 
 namespace eng {
+
+namespace {
+volatile std::sig_atomic_t g_stopSignal = 0;
+void onStopSignal(int sig) { g_stopSignal = sig; }
+}  // namespace
+
+void catchStopSignals() {
+  // SDL would otherwise turn them into quit events, which only a windowed loop reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action {};
+  action.sa_handler = &onStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;   // a second signal is not caught: it ends a run that does not stop
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int stopSignal() { return g_stopSignal; }
 
 std::filesystem::path defaultDataFolder() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "holdout";
@@ -61,7 +80,7 @@ int runWindowed(Engine& engine, const RunLoopConfig& config) {
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
   long long frames = 0;
-  while (!app::quitRequested()) {
+  while (!app::quitRequested() && !stopSignal()) {
     bool screenshot = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -71,7 +90,7 @@ int runWindowed(Engine& engine, const RunLoopConfig& config) {
       if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3) debugdraw::toggle();
       input->handleEvent(e);
     }
-    if (app::quitRequested()) break;
+    if (app::quitRequested() || stopSignal()) break;
     const Uint64 now = SDL_GetPerformanceCounter();
     const double dt = static_cast<double>(now - last) / frequency;
     last = now;

@@ -23,7 +23,15 @@ std::filesystem::path defaultDataFolder();
 // A fresh screenshot name in the folder: holdout-YYYYMMDD-HHMMSS-mmm.png.
 std::filesystem::path screenshotPath(const std::filesystem::path& folder);
 
-// Returns the process exit code: 0 after a normal quit, 1 when the window cannot be opened.
+// Returns the process exit code: 0 after a normal quit, 1 when the window cannot be opened. A stop signal
+// (catchStopSignals) ends it as a quit does.
 int runWindowed(Engine& engine, const RunLoopConfig& config = {});
+
+// SIGINT and SIGTERM ask the run to stop: the loop finishes its frame and the run shuts down in order
+// (the headless summary is still printed). A second one ends the process at once. Call it before SDL
+// starts, which then leaves these signals alone.
+void catchStopSignals();
+// The signal that asked the run to stop, or 0.
+int stopSignal();
 
 }  // namespace eng

@@ -304,6 +304,8 @@ bool enablePictures(ivec2 size) {
   return true;
 }
 
+void disablePictures() { state().pictures = false; }
+
 bool picturesEnabled() { return state().pictures && render::detail::device(); }
 bool hasGpu() { return render::detail::device() != nullptr; }
 

@@ -66,6 +66,9 @@ const std::vector<DebugLine>& debugLines();
 // ---- frames ----
 // Asks for real frames in a headless run; false when no GLES 3 context can be made (logged once).
 bool enablePictures(ivec2 size = {1280, 720});
+// Stops drawing real frames headless; the context stays, so enablePictures resumes at once. A run that
+// wants one picture of its last frame (frames through Mesa's software rasterizer are slow) draws only that.
+void disablePictures();
 bool picturesEnabled();
 bool hasGpu();                          // a surface is attached and frames are drawn
 // The finished frame of this frame so far, rows bottom to top. False with no GPU.
