@@ -112,13 +112,10 @@ struct Assets::Impl {
   std::map<std::string, std::unique_ptr<Asset>, std::less<>> added;   // made in code, by id
 };
 
-Assets::Assets() : impl_(std::make_unique<Impl>()) {}
+Assets::Assets() : CurrentInstance(this), impl_(std::make_unique<Impl>()) {}
 Assets::~Assets() = default;
 
-Assets& assets() {
-  static Assets a;
-  return a;
-}
+Assets& assets() { return Assets::current(); }
 
 bool Assets::isSafeId(std::string_view id) {
   if (id.empty() || id.front() == '/' || id.find('\\') != std::string_view::npos ||

@@ -1,5 +1,6 @@
 #pragma once
-// Data assets and media, loaded by id, once, and kept until exit.
+// Data assets and media, loaded by id, once, and kept as long as their store (the program's, or a test
+// world's).
 //
 // An id is a path under the assets root. A data asset is <root>/<id>.json, of the form
 // {"type": "GunData", "fields": {...}}, and its id is the path without the extension. A media file is
@@ -19,13 +20,15 @@
 #include <typeindex>
 
 #include "engine/core/asset.hpp"
+#include "engine/core/current.hpp"
 
 namespace eng {
 
 class LoadReport;
 class Template;
 
-// A reference to a data asset or media file. Assets outlive every user, so a plain pointer is safe.
+// A reference to a data asset or media file. Assets outlive every object of the engine that uses their
+// store, so a plain pointer is safe.
 template <class T>
 class AssetRef {
  public:
@@ -60,7 +63,9 @@ class TemplateRef {
   const Asset* asset_ = nullptr;
 };
 
-class Assets {
+// makeCurrent() makes a store the one assets() returns while it lives. A test world owns one, so that no
+// asset (nor a value kept in one) outlives the test that loaded it.
+class Assets : public detail::CurrentInstance<Assets> {
  public:
   Assets();
   ~Assets();
@@ -91,6 +96,7 @@ class Assets {
   std::unique_ptr<Impl> impl_;
 };
 
+// The current store: the one made current last that still lives, else the program's own.
 Assets& assets();
 
 // Reads and parses a JSON file; false with a one-line reason (missing file, parse error with line and column).

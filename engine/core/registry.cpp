@@ -36,7 +36,7 @@ const std::int64_t* EnumInfo::valueOf(std::string_view n) const {
   return nullptr;
 }
 
-Registry::Registry() {
+Registry::Registry() : CurrentInstance(this) {
   Operation setActive;
   setActive.name = "SetActive";
   setActive.arg = ArgKind::Bool;
@@ -57,10 +57,7 @@ Registry::Registry() {
   ops_.push_back(std::make_unique<Operation>(std::move(setEnabled)));
 }
 
-Registry& registry() {
-  static Registry r;
-  return r;
-}
+Registry& registry() { return Registry::current(); }
 
 const ComponentType& Registry::addComponent(const std::type_info& t, std::string_view name, int order,
                                             std::function<std::unique_ptr<Component>()> create,

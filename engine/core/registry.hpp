@@ -28,6 +28,7 @@
 
 #include "engine/core/asset.hpp"
 #include "engine/core/component_type.hpp"
+#include "engine/core/current.hpp"
 #include "engine/core/event_list.hpp"
 #include "engine/core/fields.hpp"
 #include "engine/core/object.hpp"
@@ -62,7 +63,9 @@ struct EnumInfo {
   const std::int64_t* valueOf(std::string_view n) const;
 };
 
-class Registry {
+// makeCurrent() makes a registry the one registry() returns while it lives. A test world owns one, so
+// that what one test registers is gone for the next.
+class Registry : public detail::CurrentInstance<Registry> {
  public:
   Registry();
   Registry(const Registry&) = delete;
@@ -133,6 +136,7 @@ class Registry {
   std::vector<std::unique_ptr<MediaLoader>> media_;
 };
 
+// The current registry: the one made current last that still lives, else the program's own.
 Registry& registry();
 
 // "SemiAuto" for a registered enum value; "" otherwise.

@@ -1,6 +1,5 @@
 #include "engine/scene/template.hpp"
 
-#include <mutex>
 #include <stdexcept>
 
 #include "engine/core/engine.hpp"
@@ -49,11 +48,10 @@ std::unique_ptr<Template> Template::fromEntry(json entry, std::string file) {
 
 namespace scenes {
 void install() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    registry().assetFormat<Template>("Template", [](const json& doc, std::string_view id, LoadReport& r) {
-      return Template::fromJson(doc, id, r);
-    });
+  // Once per registry: a test world brings a fresh one.
+  if (registry().findFormat("Template")) return;
+  registry().assetFormat<Template>("Template", [](const json& doc, std::string_view id, LoadReport& r) {
+    return Template::fromJson(doc, id, r);
   });
 }
 }  // namespace scenes

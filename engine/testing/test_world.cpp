@@ -2,13 +2,17 @@
 
 #include <cmath>
 
+#include "engine/core/assets.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/platform/services.hpp"
 
 namespace eng::testing {
 
-TestWorld::TestWorld(TestWorldConfig cfg) : cfg_(cfg) {
+TestWorld::TestWorld(TestWorldConfig cfg)
+    : cfg_(cfg), registry_(std::make_unique<Registry>()), assets_(std::make_unique<Assets>()) {
+  registry_->makeCurrent();
+  assets_->makeCurrent();
   log::resetOnce();
   seedRandom(cfg.seed);
   EngineConfig ec;
@@ -25,8 +29,6 @@ TestWorld::~TestWorld() {
   engine_.reset();
   shutdownServices();
 }
-
-Registry& TestWorld::registry() { return eng::registry(); }
 
 void TestWorld::step(float dt) { engine_->frame(dt > 0 ? dt : static_cast<double>(cfg_.fixedDt)); }
 

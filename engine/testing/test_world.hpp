@@ -1,5 +1,7 @@
 #pragma once
 // A headless engine for tests: manual clock, in-memory preferences, captured log, seeded randomness.
+// The world owns what would otherwise outlive it: its own registry and asset store (current while it
+// lives), the engine and the services. A test binary run twice in one process starts each test clean.
 #include <cstdint>
 #include <memory>
 
@@ -7,6 +9,7 @@
 #include "engine/testing/log_capture.hpp"
 
 namespace eng {
+class Assets;
 class Registry;
 }
 
@@ -25,7 +28,8 @@ class TestWorld {
   TestWorld& operator=(const TestWorld&) = delete;
 
   Engine& engine() { return *engine_; }
-  Registry& registry();
+  Registry& registry() { return *registry_; }
+  Assets& assets() { return *assets_; }
   LogCapture& log() { return log_; }
 
   // One frame with a real delta of exactly dt (the fixed step by default).
@@ -37,6 +41,9 @@ class TestWorld {
  private:
   LogCapture log_;
   TestWorldConfig cfg_;
+  // In this order: the engine's objects use the assets, and assets and objects use the registry.
+  std::unique_ptr<Registry> registry_;
+  std::unique_ptr<Assets> assets_;
   std::unique_ptr<Engine> engine_;
 };
 

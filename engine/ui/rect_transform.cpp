@@ -1,6 +1,7 @@
 #include "engine/ui/rect_transform.hpp"
 
 #include <cmath>
+#include <typeindex>
 #include <unordered_map>
 
 #include "engine/core/component_type.hpp"
@@ -27,15 +28,13 @@ namespace {
 
 // -1: not a UI node part; else its kind.
 int kindOf(const Component& c) {
-  static std::unordered_map<const ComponentType*, int> cache;
-  const ComponentType* t = c.type();
-  if (t) {
-    auto it = cache.find(t);
-    if (it != cache.end()) return it->second;
-  }
+  // By C++ class, not by registry entry: a test world's registry dies with it and its addresses come back.
+  static std::unordered_map<std::type_index, int> cache;
+  const std::type_index t(typeid(c));
+  if (auto it = cache.find(t); it != cache.end()) return it->second;
   const auto* p = dynamic_cast<const NodePart*>(&c);
   const int k = p ? static_cast<int>(p->nodeKind()) : -1;
-  if (t) cache.emplace(t, k);
+  cache.emplace(t, k);
   return k;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/game_registration.hpp"
+#include "core/gameplay_events.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/load_report.hpp"
@@ -27,6 +28,7 @@ inline const std::string kFrontendAssets = std::string(HOLDOUT_TEST_ASSETS) + "/
 class MenusWorld : public ::testing::Test {
  protected:
   void SetUp() override {
+    VKLGameplayEvents::ClearAll();
     eng::registerEngine(world.registry());
     registerGame(world.registry());
     shippedRoot = eng::assets().root();
@@ -36,6 +38,7 @@ class MenusWorld : public ::testing::Test {
     eng::time::setScale(1);
     eng::scenes::setLoaderMode(eng::LoaderMode::Threaded);
     useAssets(shippedRoot);
+    VKLGameplayEvents::ClearAll();
   }
 
   static void useAssets(const std::filesystem::path& root) {
