@@ -454,11 +454,14 @@ void Engine::fixedSteps() {
     ++steps;
   }
   if (fixedAccum_ + 1e-7 >= step) {
+    // Whole steps go, with the same tolerance as the loop: fmod alone can keep almost a full step, which
+    // the next frame would then run as a catch-up.
+    const double kept = std::max(0.0, fixedAccum_ - step * std::floor((fixedAccum_ + 1e-7) / step));
     if (realNow_ - lastDropLog_ >= 1.0) {
-      log::warning("fixed steps fell behind; {0} s of simulation dropped", fixedAccum_);
+      log::warning("fixed steps fell behind; {0} s of simulation dropped", fixedAccum_ - kept);
       lastDropLog_ = realNow_;
     }
-    fixedAccum_ = std::fmod(fixedAccum_, step);
+    fixedAccum_ = kept;
   }
   if (fixedAccum_ < 0) fixedAccum_ = 0;
 }
@@ -466,30 +469,22 @@ void Engine::fixedSteps() {
 void Engine::frame(double realDelta) {
   if (captureFps_ > 0) realDelta = 1.0 / static_cast<double>(captureFps_);
   if (!std::isfinite(realDelta) || realDelta < 0) realDelta = 0;
-  // 1. clock
+  // The clock first: every hook of the frame sees this frame's time.
   ++frameCount_;
   realNow_ += realDelta;
   unscaledDt_ = static_cast<float>(std::min(realDelta, 0.1));
   dt_ = unscaledDt_ * scale_;
   now_ += static_cast<double>(dt_);
-  // 2. input
   runHooks(Phase::Input);
-  // 3-4. start pass, frame update
   startPass();
   componentPass(&Component::update, "update", false);
-  // 5. routines and tasks
   resumeRoutines();
-  // 6-8. navigation, tweens, animation
   runHooks(Phase::Navigation);
   runHooks(Phase::Tweens);
   runHooks(Phase::Animation);
-  // 9. late frame
   componentPass(&Component::lateUpdate, "lateUpdate", false);
-  // 10. fixed steps
-  fixedSteps();
-  // 11. render
+  fixedSteps();   // each step ends with Phase::FixedStep and Phase::PostFixedStep
   runHooks(Phase::Render);
-  // 12. end of frame
   resumeEndOfFrame();
   flushDestroyed();
   runHooks(Phase::EndOfFrame);

@@ -92,8 +92,8 @@ class Engine {
   void stopTasksInSubtree(GameObject& root);
   void stopState(std::shared_ptr<detail::CoState> s);
   void resumeState(const std::shared_ptr<detail::CoState>& s);
-  void resumeRoutines();     // phase 5
-  void resumeEndOfFrame();   // phase 12
+  void resumeRoutines();     // after the frame update, before Phase::Navigation
+  void resumeEndOfFrame();   // after Phase::Render, before deferred destroys and Phase::EndOfFrame
   void addWaiting(std::shared_ptr<detail::CoState> s);
   std::uint64_t nextWaitSequence() { return ++waitSequence_; }
   std::size_t waitingCount() const { return waiting_.size() + endOfFrame_.size(); }

@@ -175,7 +175,7 @@ struct LoadState {
     }
   }
 
-  // Phase 2 of each frame: the worker's share (inline) or its result (threaded), then building.
+  // In Phase::Input of each frame: the worker's share (inline) or its result (threaded), then building.
   void pump() {
     if (done) return;
     if (!job->finished.load(std::memory_order_acquire)) {
@@ -212,7 +212,7 @@ struct LoadState {
     if (all) completeBuild();
   }
 
-  // Phase 12: the swap, in the frame in which the build completed.
+  // In Phase::EndOfFrame: the swap, in the frame in which the build completed.
   void endOfFrame() {
     if (failed || activated || !done) return;
     Scene* s = liveScene();
