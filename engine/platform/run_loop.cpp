@@ -29,7 +29,8 @@ void catchStopSignals() {
   struct sigaction action {};
   action.sa_handler = &onStopSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;   // a second signal is not caught: it ends a run that does not stop
+  // Not reset after the first: tools such as timeout send the signal to the process and to its group.
+  action.sa_flags = 0;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 }

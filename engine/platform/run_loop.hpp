@@ -28,8 +28,8 @@ std::filesystem::path screenshotPath(const std::filesystem::path& folder);
 int runWindowed(Engine& engine, const RunLoopConfig& config = {});
 
 // SIGINT and SIGTERM ask the run to stop: the loop finishes its frame and the run shuts down in order
-// (the headless summary is still printed). A second one ends the process at once. Call it before SDL
-// starts, which then leaves these signals alone.
+// (the headless summary is still printed). Call it before SDL starts, which then leaves these signals
+// alone.
 void catchStopSignals();
 // The signal that asked the run to stop, or 0.
 int stopSignal();

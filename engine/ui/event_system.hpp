@@ -5,7 +5,9 @@
 // Pointers come from the mouse (id kMousePointer: "<Mouse>/position", "leftButton", "scroll"), from
 // touches while a touchscreen device is present ("<Touchscreen>/touchN/press", "position"; id N), and from
 // ui::injectPointer. Keyboard and gamepad navigation come from the "UI" map of assets/input/ui_actions.json:
-// "Navigate" (a 2-vector) moves the selection, "Submit" and "Cancel" go to the selected object.
+// "Navigate" (a 2-vector) moves the selection, "Next" (Tab; with Shift, backwards) steps through the
+// controls in drawing order, "Submit" and "Cancel" go to the selected object. The control a pointer
+// enters becomes the selected one.
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/ui/events.hpp"
