@@ -2,7 +2,8 @@
 // the interaction probe uses them: every text and refusal, purchases, ammunition, the upgrade delay.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cctype>
+#include <ostream>
 #include <string>
 
 #include "../game/outpost_world.hpp"
@@ -50,8 +51,20 @@ class WeaponStations : public holdout::testing::OutpostWorld {
     return s.IsInteractable(*player) ? "offer: " + s.GetInteractionText(*player)
                                      : "refused: " + s.GetUnableToInteractText(*player);
   }
+  const VKLGunData& rifleGun() const { return *rifleWall->GunData(); }
+  const VKLGunData& shotgunGun() const { return *shotgunWall->GunData(); }
+  // The wall's texts with the prices of the shipped data, which the level's balance may change.
+  static std::string cantAfford(const VKLGunData& g) {
+    return "refused: You can't afford this. (Weapon Cost $" + std::to_string(g.cost) + ") (Ammo Cost $" +
+           std::to_string(g.ammoCost) + ")";
+  }
+  static std::string ammoOffer(const VKLGunData& g) {
+    return "offer: purchase " + std::to_string(WeaponPurchaseInteractable::RoundsPerPurchase(g)) + " " + g.itemName +
+           " ammo for $" + std::to_string(g.ammoCost);
+  }
+  std::string upgradeCost() const { return std::to_string(upgrade->cost); }
   void buyShotgun() {
-    setPoints(1500);
+    setPoints(shotgunGun().cost);
     shotgunWall->Interact(*player);
     world.stepSeconds(1.3f);
     ASSERT_EQ(held(), "Shotgun");
@@ -69,77 +82,139 @@ class WeaponStations : public holdout::testing::OutpostWorld {
   GenericInteractable* powerSwitch = nullptr;
 };
 
-// The rows run in order in one level: powering, upgrading and buying cannot be undone, so they come late.
-TEST_F(WeaponStations, EveryStationTextAndRefusal) {
-  using Station = IInteractable& (*)(WeaponStations&);
-  Station shotgun = [](WeaponStations& t) -> IInteractable& { return *t.shotgunWall; };
-  Station rifle = [](WeaponStations& t) -> IInteractable& { return *t.rifleWall; };
-  Station station = [](WeaponStations& t) -> IInteractable& { return *t.upgrade; };
-  Station lever = [](WeaponStations& t) -> IInteractable& { return *t.powerSwitch; };
-  struct Case {
-    const char* situation;
-    std::function<void(WeaponStations&)> arrange;
-    Station station;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"gun not owned", [](auto& t) { t.setPoints(1500); }, shotgun, "offer: purchase Shotgun for $1500"},
-      {"gun not owned, not enough points", [](auto& t) { t.setPoints(1499); }, shotgun,
-       "refused: You can't afford this. (Weapon Cost $1500) (Ammo Cost $750)"},
-      {"gun in hand: ammunition", [](auto& t) { t.setPoints(600); }, rifle, "offer: purchase 90 Rifle ammo for $600"},
-      {"gun in hand, ammunition not affordable", [](auto& t) { t.setPoints(599); }, rifle,
-       "refused: You can't afford this. (Weapon Cost $1200) (Ammo Cost $600)"},
-      {"upgrade, not powered", [](auto& t) { t.setPoints(5000); }, station, "refused: You need to power this first."},
-      {"upgrade, not enough points, unpowered", [](auto& t) { t.setPoints(4999); }, station,
-       "refused: You can't afford this. ($5000)"},
-      {"power switch", [](auto&) {}, lever, "offer: turn on the power. "},
-      {"upgrade, not enough points, powered", [](auto& t) { t.powerUp(); }, station,
-       "refused: You can't afford this. ($5000)"},
-      {"upgrade offered", [](auto& t) { t.setPoints(5000); }, station, "offer: Upgrade Rifle for $5000"},
-      {"upgrade, nothing in hand", [](auto& t) { t.inv->SetEquipableIndex(7); }, station,
-       "refused: You can't upgrade this weapon."},
-      {"upgrade, pending delivery",
-       [](auto& t) {
-         t.inv->SetEquipableIndex(0);
-         t.setPoints(10000);
-         t.upgrade->Interact(*t.player);
-       },
-       station, "refused: Your weapon is being upgraded."},
-      {"upgrade, delivered", [](auto& t) { t.wait(3.1f); }, station,
-       "refused: Your weapon is already upgraded."},
-      {"gun owned, another in hand", [](auto& t) { t.buyShotgun(); t.setPoints(600); }, rifle,
-       "refused: You already have Rifle."},
-      {"gun owned, another in hand, ammunition not affordable", [](auto& t) { t.setPoints(599); }, rifle,
-       "refused: You can't afford this. (Weapon Cost $1200) (Ammo Cost $600)"},
-      {"owned gun in hand: ammunition", [](auto& t) { t.setPoints(750); }, shotgun,
-       "offer: purchase 18 Shotgun ammo for $750"},
-      {"upgrade offered for the new gun", [](auto& t) { t.setPoints(5000); }, station,
-       "offer: Upgrade Shotgun for $5000"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.situation);
-    c.arrange(*this);
-    EXPECT_EQ(prompt(c.station(*this)), c.expected);
-  }
+// One situation a row, each arranged from the level as it loads (the rifle in hand, the power off), so
+// that no row leans on what an earlier one bought, powered or upgraded.
+struct StationRow {
+  const char* situation;
+  void (*arrange)(WeaponStations&);
+  IInteractable& (*station)(WeaponStations&);
+  std::string (*expected)(const WeaponStations&);
+};
+
+void PrintTo(const StationRow& row, std::ostream* os) { *os << row.situation; }
+
+class StationTexts : public WeaponStations, public ::testing::WithParamInterface<StationRow> {};
+
+IInteractable& shotgunStation(WeaponStations& t) { return *t.shotgunWall; }
+IInteractable& rifleStation(WeaponStations& t) { return *t.rifleWall; }
+IInteractable& upgradeStation(WeaponStations& t) { return *t.upgrade; }
+IInteractable& powerLever(WeaponStations& t) { return *t.powerSwitch; }
+
+const StationRow kStationRows[] = {
+    {"gun not owned", [](WeaponStations& t) { t.setPoints(t.shotgunGun().cost); }, shotgunStation,
+     [](const WeaponStations& t) { return "offer: purchase Shotgun for $" + std::to_string(t.shotgunGun().cost); }},
+    {"gun not owned, not enough points", [](WeaponStations& t) { t.setPoints(t.shotgunGun().cost - 1); }, shotgunStation,
+     [](const WeaponStations& t) { return WeaponStations::cantAfford(t.shotgunGun()); }},
+    {"gun in hand: ammunition", [](WeaponStations& t) { t.setPoints(t.rifleGun().ammoCost); }, rifleStation,
+     [](const WeaponStations& t) { return WeaponStations::ammoOffer(t.rifleGun()); }},
+    {"gun in hand, ammunition not affordable", [](WeaponStations& t) { t.setPoints(t.rifleGun().ammoCost - 1); },
+     rifleStation, [](const WeaponStations& t) { return WeaponStations::cantAfford(t.rifleGun()); }},
+    {"upgrade, not powered", [](WeaponStations& t) { t.setPoints(t.upgrade->cost); }, upgradeStation,
+     [](const WeaponStations&) { return std::string("refused: You need to power this first."); }},
+    {"upgrade, not enough points, unpowered", [](WeaponStations& t) { t.setPoints(t.upgrade->cost - 1); }, upgradeStation,
+     [](const WeaponStations& t) { return "refused: You can't afford this. ($" + t.upgradeCost() + ")"; }},
+    {"power switch", [](WeaponStations&) {}, powerLever,
+     [](const WeaponStations&) { return std::string("offer: turn on the power. "); }},
+    {"upgrade, not enough points, powered",
+     [](WeaponStations& t) {
+       t.powerUp();
+       t.setPoints(t.upgrade->cost - 1);
+     },
+     upgradeStation, [](const WeaponStations& t) { return "refused: You can't afford this. ($" + t.upgradeCost() + ")"; }},
+    {"upgrade offered",
+     [](WeaponStations& t) {
+       t.powerUp();
+       t.setPoints(t.upgrade->cost);
+     },
+     upgradeStation, [](const WeaponStations& t) { return "offer: Upgrade Rifle for $" + t.upgradeCost(); }},
+    {"upgrade, nothing in hand",
+     [](WeaponStations& t) {
+       t.powerUp();
+       t.setPoints(t.upgrade->cost);
+       t.inv->SetEquipableIndex(7);
+     },
+     upgradeStation, [](const WeaponStations&) { return std::string("refused: You can't upgrade this weapon."); }},
+    {"upgrade, pending delivery",
+     [](WeaponStations& t) {
+       t.powerUp();
+       t.setPoints(2 * t.upgrade->cost);
+       t.upgrade->Interact(*t.player);
+     },
+     upgradeStation, [](const WeaponStations&) { return std::string("refused: Your weapon is being upgraded."); }},
+    {"upgrade, delivered",
+     [](WeaponStations& t) {
+       t.powerUp();
+       t.setPoints(2 * t.upgrade->cost);
+       t.upgrade->Interact(*t.player);
+       t.wait(3.1f);
+     },
+     upgradeStation, [](const WeaponStations&) { return std::string("refused: Your weapon is already upgraded."); }},
+    {"gun owned, another in hand",
+     [](WeaponStations& t) {
+       t.buyShotgun();
+       t.setPoints(t.rifleGun().ammoCost);
+     },
+     rifleStation, [](const WeaponStations&) { return std::string("refused: You already have Rifle."); }},
+    {"gun owned, another in hand, ammunition not affordable",
+     [](WeaponStations& t) {
+       t.buyShotgun();
+       t.setPoints(t.rifleGun().ammoCost - 1);
+     },
+     rifleStation, [](const WeaponStations& t) { return WeaponStations::cantAfford(t.rifleGun()); }},
+    {"owned gun in hand: ammunition",
+     [](WeaponStations& t) {
+       t.buyShotgun();
+       t.setPoints(t.shotgunGun().ammoCost);
+     },
+     shotgunStation, [](const WeaponStations& t) { return WeaponStations::ammoOffer(t.shotgunGun()); }},
+    {"upgrade offered for the new gun",
+     [](WeaponStations& t) {
+       t.buyShotgun();
+       t.powerUp();
+       t.setPoints(t.upgrade->cost);
+     },
+     upgradeStation, [](const WeaponStations& t) { return "offer: Upgrade Shotgun for $" + t.upgradeCost(); }},
+};
+
+TEST_P(StationTexts, EveryStationTextAndRefusal) {
+  const StationRow& row = GetParam();
+  row.arrange(*this);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(prompt(row.station(*this)), row.expected(*this));
 }
+
+// "gun not owned" -> "GunNotOwned"
+std::string rowName(const ::testing::TestParamInfo<StationRow>& row) {
+  std::string name;
+  bool start = true;
+  for (const char* c = row.param.situation; *c; ++c) {
+    const auto ch = static_cast<unsigned char>(*c);
+    if (std::isalnum(ch)) name += static_cast<char>(start ? std::toupper(ch) : ch);
+    start = !std::isalnum(ch);
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(WeaponStations, StationTexts, ::testing::ValuesIn(kStationRows), rowName);
 
 TEST_F(WeaponStations, BuyingAGunTakesItsPriceOnceEvenWhileItsAddIsPending) {
   // A second item makes the inventory busy with a switch, so the add waits longer than the purchase rate.
   holdAimItem();
   inv->SetEquipableIndex(0);
   inv->SwitchEquipable(1);
-  setPoints(3000);
+  const int price = shotgunGun().cost;
+  setPoints(2 * price);
   shotgunWall->Interact(*player);
-  EXPECT_EQ(inv->Points(), 1500);
+  EXPECT_EQ(inv->Points(), price);
   EXPECT_TRUE(inv->IsAddPending(shotgunWall->GunData()));
   EXPECT_EQ(prompt(*shotgunWall), "refused: You already have Shotgun.");
   world.stepSeconds(0.6f);   // past the purchase rate, the add still waits its turn
   ASSERT_TRUE(inv->IsAddPending(shotgunWall->GunData()));
   shotgunWall->Interact(*player);
-  EXPECT_EQ(inv->Points(), 1500);
+  EXPECT_EQ(inv->Points(), price);
   world.stepSeconds(2.f);
   EXPECT_EQ(held(), "Shotgun");
-  EXPECT_EQ(prompt(*shotgunWall), "offer: purchase 18 Shotgun ammo for $750");
+  EXPECT_EQ(prompt(*shotgunWall), ammoOffer(shotgunGun()));
 }
 
 TEST_F(WeaponStations, AmmunitionForTheGunInHandAtTheRate) {
@@ -147,21 +222,22 @@ TEST_F(WeaponStations, AmmunitionForTheGunInHandAtTheRate) {
   ASSERT_NE(rifle, nullptr);
   rifle->Upgrade();   // an upgraded gun still pays the plain ammunition price here
   const int reserve = rifle->GetReserve();
-  setPoints(2000);
+  const int price = rifleGun().ammoCost, rounds = WeaponPurchaseInteractable::RoundsPerPurchase(rifleGun());
+  setPoints(3 * price);
   rifleWall->Interact(*player);
-  EXPECT_EQ(rifle->GetReserve(), reserve + 90);
-  EXPECT_EQ(inv->Points(), 1400);
+  EXPECT_EQ(rifle->GetReserve(), reserve + rounds);
+  EXPECT_EQ(inv->Points(), 2 * price);
   world.stepSeconds(0.3f);
   rifleWall->Interact(*player);
-  EXPECT_EQ(inv->Points(), 1400);
+  EXPECT_EQ(inv->Points(), 2 * price);
   world.stepSeconds(0.25f);
   rifleWall->Interact(*player);
-  EXPECT_EQ(inv->Points(), 800);
-  EXPECT_EQ(rifle->GetReserve(), reserve + 180);
+  EXPECT_EQ(inv->Points(), price);
+  EXPECT_EQ(rifle->GetReserve(), reserve + 2 * rounds);
   auto* hud = VKLPlayerUI::Get();
   ASSERT_NE(hud, nullptr);
   ASSERT_NE(hud->ammoText.get(), nullptr);
-  EXPECT_EQ(hud->ammoText.get()->text(), std::to_string(rifle->GetCurrentAmmo()) + " / " + std::to_string(reserve + 180));
+  EXPECT_EQ(hud->ammoText.get()->text(), std::to_string(rifle->GetCurrentAmmo()) + " / " + std::to_string(reserve + 2 * rounds));
 }
 
 TEST_F(WeaponStations, TheOutlinesShowEachStationsGun) {
@@ -175,9 +251,10 @@ TEST_F(WeaponStations, TheOutlinesShowEachStationsGun) {
 }
 
 TEST_F(WeaponStations, TheSwitchPowersTheStationWhichUpgradesOncePerDelivery) {
-  setPoints(10000);
+  const int price = upgrade->cost;
+  setPoints(2 * price);
   upgrade->Interact(*player);
-  EXPECT_EQ(inv->Points(), 10000);   // not powered
+  EXPECT_EQ(inv->Points(), 2 * price);   // not powered
 
   powerSwitch->Interact(*player);
   EXPECT_FALSE(powerSwitch->IsEnabled());   // used up
@@ -188,10 +265,10 @@ TEST_F(WeaponStations, TheSwitchPowersTheStationWhichUpgradesOncePerDelivery) {
 
   VKLPlayerGun* rifle = heldGun();
   upgrade->Interact(*player);
-  EXPECT_EQ(inv->Points(), 5000);
+  EXPECT_EQ(inv->Points(), price);
   world.stepSeconds(1.f);
   upgrade->Interact(*player);   // past the rate, but the upgrade is still on its way
-  EXPECT_EQ(inv->Points(), 5000);
+  EXPECT_EQ(inv->Points(), price);
   EXPECT_FALSE(rifle->IsUpgraded());
   world.stepSeconds(2.1f);
   EXPECT_TRUE(rifle->IsUpgraded());
@@ -201,7 +278,8 @@ TEST_F(WeaponStations, TheSwitchPowersTheStationWhichUpgradesOncePerDelivery) {
 TEST_F(WeaponStations, AnUpgradeGoesToTheGunInHandAtDeliveryOrIsRefunded) {
   buyShotgun();
   powerUp();
-  setPoints(10000);
+  const int price = upgrade->cost;
+  setPoints(2 * price);
 
   // Switched to the rifle during the delay: the rifle takes it.
   upgrade->Interact(*player);
@@ -209,7 +287,7 @@ TEST_F(WeaponStations, AnUpgradeGoesToTheGunInHandAtDeliveryOrIsRefunded) {
   world.stepSeconds(3.2f);
   EXPECT_EQ(held(), "Rifle");
   EXPECT_TRUE(heldGun()->IsUpgraded());
-  EXPECT_EQ(inv->Points(), 5000);
+  EXPECT_EQ(inv->Points(), price);
   // The shipped guns show it: their renderers take the upgraded material.
   std::vector<eng::MeshRenderer*> renderers;
   heldGun()->gameObject().getComponentsInChildren(renderers);
@@ -232,8 +310,8 @@ TEST_F(WeaponStations, AnUpgradeGoesToTheGunInHandAtDeliveryOrIsRefunded) {
   inv->SwitchEquipable(1);
   world.stepSeconds(3.2f);
   EXPECT_EQ(held(), "Rifle");
-  EXPECT_EQ(inv->Points(), 5000);
-  EXPECT_TRUE(world.log().contains("refunded $5000"));
+  EXPECT_EQ(inv->Points(), price);
+  EXPECT_TRUE(world.log().contains("refunded $" + std::to_string(price)));
   EXPECT_EQ(prompt(*upgrade), "refused: Your weapon is already upgraded.");
 }
 
