@@ -6,7 +6,7 @@ import os
 import random
 import sys
 
-from pngwrite import rgba_png
+from pngwrite import save_rgba_png
 
 SIZE = 32
 
@@ -39,9 +39,7 @@ def main():
                 rgb, a = (0, 0, 0), 0
             row += [*rgb, a]
         rows.append(row)
-    os.makedirs(os.path.dirname(target), exist_ok=True)
-    with open(target, "wb") as f:
-        f.write(rgba_png(SIZE, SIZE, rows))
+    save_rgba_png(target, SIZE, SIZE, rows)
 
 
 if __name__ == "__main__":
