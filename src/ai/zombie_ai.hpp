@@ -57,6 +57,9 @@ class VKLZombieAI : public VKLAI {
   double ActiveFromTime() const { return activeFromTime; }
   double NextAttackTime() const { return nextAttackTime; }
   const VKLZombieAISpeedProfile* SpeedProfile() const { return speedProfile; }
+  const std::vector<eng::AssetRef<VKLZombieAISpeedProfile>>& PossibleSpeedProfiles() const {
+    return possibleSpeedProfiles;
+  }
   const AIAudioProfile* AudioProfile() const { return audioProfile.get(); }
   VKLRagdoll* Ragdoll() const;
   eng::Collider* MainCollider() const { return mainCollider.get(); }

@@ -14,9 +14,14 @@
 #include "engine/core/load_report.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
+#include "engine/core/layers.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/pool/pool.hpp"
+#include "engine/render/line_renderer.hpp"
+#include "engine/render/material.hpp"
 #include "player/player_inventory.hpp"
 #include "player/player_vitals.hpp"
+#include "weapons/hit_surfaces.hpp"
 #include "zombie_world.hpp"
 
 namespace holdout::testing {
@@ -126,11 +131,10 @@ TEST_F(Zombie, SpeedProfileIsChosenAmongThoseThatSuitTheRound) {
   VKLZombieAI& z = spawnZombie({5, 0, 5});
   auto* a = eng::assets().load<VKLZombieAISpeedProfile>("data/ai/speed_shamble");
   auto* b = eng::assets().load<VKLZombieAISpeedProfile>("data/ai/speed_lurch");
-  auto* c = eng::assets().load<VKLZombieAISpeedProfile>("data/ai/speed_run");
-  ASSERT_TRUE(a && b && c);
-  // Shipped ranges: shamble 0 to 3, lurch 2 to 7, run from 6.
+  ASSERT_TRUE(a && b);
+  // The shipped zombie shambles (rounds 0 to 3) and lurches (from round 2); it never runs.
   struct Case { int round; std::vector<const VKLZombieAISpeedProfile*> allowed; };
-  for (const Case& k : {Case{0, {a}}, Case{2, {a, b}}, Case{5, {b}}, Case{6, {b, c}}, Case{40, {c}}, Case{-3, {a}}}) {
+  for (const Case& k : {Case{0, {a}}, Case{2, {a, b}}, Case{5, {b}}, Case{40, {b}}, Case{-3, {a}}}) {
     std::map<const VKLZombieAISpeedProfile*, int> n;
     for (int i = 0; i < 400; ++i) ++n[z.PickSpeedProfile(k.round)];
     EXPECT_EQ(n.size(), k.allowed.size()) << "round " << k.round;
@@ -280,6 +284,46 @@ TEST_F(Zombie, PoolGivesTheNextLifeFreshHealthTargetAndBody) {
   eng::pool::spawn(zombieTemplate(), {-5, 0, 5}, eng::kIdentityQuat);
   z.Spawn({1, 420, 0});
   EXPECT_EQ(z.Health(), 420.f);
+}
+
+// A rifle round through the chest: blood sprays out of the far side and leaves splats on the floor behind
+// the zombie (and nowhere near the shooter), which the pool clears again after their lifetime.
+TEST_F(Zombie, AShotZombieBleedsOntoTheFloorBehindIt) {
+  ASSERT_NE(loadArena(), nullptr);
+  VKLZombieAI& z = spawnZombie({0, 0, -5}, {0, 1000, 0});
+  z.AStarAI()->setCanMove(false);   // it stands still to be shot
+  world.step();
+  const eng::vec3 from{0, 1.2f, 0};
+  eng::QueryFilter onlyZombies;
+  onlyZombies.mask = eng::LayerMask{1} << eng::layers::index("Zombie");
+  const auto ray = eng::physics::raycast(from, {0, 0, -1}, 20.f, onlyZombies);
+  ASSERT_TRUE(ray && ray->collider) << "the ray should meet the zombie's body";
+  auto* zone = ray->collider->gameObject().getComponent<VKLAILimb>();
+  ASSERT_NE(zone, nullptr);
+  HitInfo h = rayHit(25);
+  h.raycastHit = *ray;
+  h.origin = from;
+  zone->Hit(h);
+
+  auto splats = [] {
+    std::vector<eng::DecalProjector*> all, blood;
+    eng::findAll(all);
+    for (eng::DecalProjector* d : all)
+      if (d->material && d->material.get()->assetId() == "materials/blood_splat") blood.push_back(d);
+    return blood;
+  };
+  world.stepSeconds(1.5f);
+  const auto landed = splats();
+  ASSERT_FALSE(landed.empty()) << "no blood reached the floor";
+  for (eng::DecalProjector* d : landed) {
+    const eng::vec3 at = d->transform().position();
+    EXPECT_NEAR(at.y, 0.f, 0.05f) << "on the floor";
+    EXPECT_LT(at.z, -5.f) << "behind the zombie, away from the shot";
+    // Facing into the floor it lies on.
+    EXPECT_NEAR(glm::dot(d->transform().forward(), eng::vec3(0, -1, 0)), 1.f, 1e-3f);
+  }
+  world.stepSeconds(BloodSplatSpawner::kDecalLifetime);
+  EXPECT_TRUE(splats().empty()) << "the pool takes the splats back";
 }
 
 // A corpse lies where its root stood for five seconds; the living walk straight through that spot instead

@@ -2,14 +2,11 @@
 // the rifle, aimed at one, pays for the hits and the kill.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "../game/outpost_world.hpp"
 #include "ai/ragdoll.hpp"
 #include "ai/zombie_ai.hpp"
 #include "engine/physics/physics.hpp"
 #include "player/player_inventory.hpp"
-#include "player/player_look.hpp"
 #include "weapons/player_gun.hpp"
 
 using namespace holdout;
@@ -56,22 +53,10 @@ TEST_F(ZombieLevel, TheRifleAimedAtAZombiePaysForHitsAndTheKill) {
     zombie = inSight(*cam);
   }
   ASSERT_NE(zombie, nullptr) << "round 1 should bring a zombie into the hall within a minute";
-  auto* look = eng::findFirst<VKLPlayerLook>();
-  ASSERT_NE(look, nullptr);
   press("<Mouse>/leftButton");
   bool killed = false;
   for (int i = 0; i < 60 * 8 && !killed; ++i) {
-    // Keep the sights on the chest as it walks.
-    eng::vec3 chest = chestOf(zombie);
-    eng::vec3 d = chest - cam->position();
-    eng::vec3 fwd = cam->forward();
-    float yawNow = std::atan2(fwd.x, fwd.z), yawWant = std::atan2(d.x, d.z);
-    float delta = glm::degrees(yawWant - yawNow);
-    while (delta > 180) delta -= 360;
-    while (delta < -180) delta += 360;
-    look->addYaw(delta);
-    // The look's pitch is positive upwards, like the direction's rise.
-    look->setPitch(glm::degrees(std::atan2(d.y, std::hypot(d.x, d.z))));
+    aimAt(*player, chestOf(zombie));   // keep the sights on the chest as it walks
     world.step();
     killed = zombie->IsDead();
   }

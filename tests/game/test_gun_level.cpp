@@ -1,5 +1,6 @@
-// The shipped level's gun path end to end: the player spawns in Outpost holding the starting rifle, holds
-// Fire at the hall's damage tester for a second, and the magazine, the tester and the summary agree.
+// The shipped level's gun path end to end: the player spawns in Outpost holding the starting rifle, turns
+// to the hall's damage tester and holds Fire at it for a second, and the magazine, the tester and the
+// summary agree.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,6 +37,7 @@ TEST_F(GunLevel, HoldingFireAtTheTesterSpendsOneRoundPerHitAndTheSummaryReportsT
 
   auto* tester = eng::findFirst<DamageTester>();
   ASSERT_NE(tester, nullptr);
+  aimAt(*player, tester->transform().position());
   // A damage perk in effect: every hit carries data damage x "DamageMultiplier".
   player->GetPlayerValues()->SetPlayerValue("DamageMultiplier", 1.5f);
 
