@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/anim/anim_events.hpp"
+#include "engine/core/check.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 
@@ -291,11 +292,7 @@ bool Animator::getBoolImpl(int id, std::string_view name) const {
 void Animator::setFloatImpl(int id, float v, std::string_view name) {
   int i = findParam(id, name, ParameterType::Float, "setFloat");
   if (i < 0) return;
-  if (!std::isfinite(v)) {
-    log::warnOnce("anim.nonFinite:" + gameObject().path(), "Animator '{0}': setFloat with a non-finite value; ignored",
-                  gameObject().path());
-    return;
-  }
+  ENG_ASSERT(std::isfinite(v), "Animator::setFloat takes a finite value");
   ParamValue& p = params_[static_cast<std::size_t>(i)];
   p.f = v;
   p.velocity = 0;
@@ -305,11 +302,8 @@ void Animator::setFloatImpl(int id, float v, std::string_view name) {
 void Animator::setFloatDampedImpl(int id, float target, float dampTime, float dt, std::string_view name) {
   int i = findParam(id, name, ParameterType::Float, "setFloat");
   if (i < 0) return;
-  if (!std::isfinite(target) || !std::isfinite(dampTime) || !std::isfinite(dt)) {
-    log::warnOnce("anim.nonFinite:" + gameObject().path(), "Animator '{0}': setFloat with a non-finite value; ignored",
-                  gameObject().path());
-    return;
-  }
+  ENG_ASSERT(std::isfinite(target) && std::isfinite(dampTime) && std::isfinite(dt),
+             "Animator::setFloat takes a finite target, smoothing time and delta");
   ParamValue& p = params_[static_cast<std::size_t>(i)];
   if (dampTime <= 0) {
     p.f = target;
@@ -394,7 +388,7 @@ float Animator::layerWeight(int layer) const {
 void Animator::setLayerWeight(int layer, float w) {
   ensureRuntime();
   if (layer <= 0 || layer >= static_cast<int>(layers_.size())) return;
-  if (!std::isfinite(w)) return;
+  ENG_ASSERT(std::isfinite(w), "Animator::setLayerWeight takes a finite weight");
   layers_[static_cast<std::size_t>(layer)].weight = std::clamp(w, 0.f, 1.f);
 }
 
@@ -431,7 +425,7 @@ void Animator::play(std::string_view state, int layer, float normalizedTime) {
   int s = -1;
   int l = resolveLayer(state, layer, "play", s);
   if (l < 0) return;
-  if (!std::isfinite(normalizedTime)) normalizedTime = 0;
+  ENG_ASSERT(std::isfinite(normalizedTime), "Animator::play takes a finite time");
   LayerRun& run = layers_[static_cast<std::size_t>(l)];
   Instance inst;
   inst.state = s;
@@ -445,7 +439,9 @@ void Animator::crossFade(std::string_view state, float normalizedDuration, int l
   int s = -1;
   int l = resolveLayer(state, layer, "crossFade", s);
   if (l < 0) return;
-  if (!std::isfinite(normalizedDuration) || normalizedDuration < 0) normalizedDuration = 0;
+  ENG_ASSERT(std::isfinite(normalizedDuration) && std::isfinite(normalizedTime),
+             "Animator::crossFade takes a finite duration and time");
+  normalizedDuration = std::max(normalizedDuration, 0.f);
   const LayerRun& run = layers_[static_cast<std::size_t>(l)];
   float seconds = 0;
   if (!run.instances.empty()) {
@@ -453,16 +449,18 @@ void Animator::crossFade(std::string_view state, float normalizedDuration, int l
     seconds = normalizedDuration * stateSeconds(from);
   }
   record(AnimatorTraceEntry::Kind::CrossFade, state, l, seconds);
-  startFade(l, s, seconds, std::isfinite(normalizedTime) ? normalizedTime : 0.f);
+  startFade(l, s, seconds, normalizedTime);
 }
 
 void Animator::crossFadeInFixedTime(std::string_view state, float seconds, int layer, float normalizedTime) {
   int s = -1;
   int l = resolveLayer(state, layer, "crossFadeInFixedTime", s);
   if (l < 0) return;
-  if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+  ENG_ASSERT(std::isfinite(seconds) && std::isfinite(normalizedTime),
+             "Animator::crossFadeInFixedTime takes a finite duration and time");
+  seconds = std::max(seconds, 0.f);
   record(AnimatorTraceEntry::Kind::CrossFade, state, l, seconds);
-  startFade(l, s, seconds, std::isfinite(normalizedTime) ? normalizedTime : 0.f);
+  startFade(l, s, seconds, normalizedTime);
 }
 
 void Animator::startFade(int layer, int state, float seconds, float normalizedTime) {

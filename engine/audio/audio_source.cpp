@@ -5,6 +5,7 @@
 
 #include "engine/audio/internal/system.hpp"
 #include "engine/audio/mixer.hpp"
+#include "engine/core/check.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/log.hpp"
 
@@ -12,16 +13,6 @@ namespace eng {
 
 using audio::detail::StopRecord;
 using audio::detail::system;
-
-namespace {
-
-bool rejectNaN(const AudioSource& s, float v, const char* what) {
-  if (!std::isnan(v)) return false;
-  log::warning("AudioSource {0}: {1} NaN ignored", s.gameObject().path(), what);
-  return true;
-}
-
-}  // namespace
 
 AudioSource::~AudioSource() {
   if (auto* s = system()) s->sourceGone(*this);
@@ -65,7 +56,7 @@ void AudioSource::setSpatial(bool b) {
 }
 
 void AudioSource::setSpatialBlend(float blend) {
-  if (rejectNaN(*this, blend, "spatial blend")) return;
+  ENG_ASSERT(!std::isnan(blend), "AudioSource: a NaN spatial blend");
   blend = std::clamp(blend, 0.f, 1.f);
   spatial_ = blend > 0;
   if (spatial_) spatialBlend_ = blend;
@@ -73,13 +64,13 @@ void AudioSource::setSpatialBlend(float blend) {
 }
 
 void AudioSource::setVolume(float v) {
-  if (rejectNaN(*this, v, "volume")) return;
+  ENG_ASSERT(!std::isnan(v), "AudioSource: a NaN volume");
   volume_ = std::clamp(v, 0.f, 1.f);
   if (auto* s = system()) s->refreshSource(*this);
 }
 
 void AudioSource::setPitch(float p) {
-  if (rejectNaN(*this, p, "pitch")) return;
+  ENG_ASSERT(!std::isnan(p), "AudioSource: a NaN pitch");
   pitch_ = std::clamp(p, kMinPitch, kMaxPitch);
   if (auto* s = system()) s->refreshSource(*this);
 }
@@ -93,14 +84,14 @@ void AudioSource::setBus(std::string_view b) {
 }
 
 void AudioSource::setMinDistance(float d) {
-  if (rejectNaN(*this, d, "min distance")) return;
+  ENG_ASSERT(!std::isnan(d), "AudioSource: a NaN min distance");
   minDistance_ = std::clamp(d, 0.01f, 1e6f);
   maxDistance_ = std::max(maxDistance_, minDistance_);
   if (auto* s = system()) s->refreshSource(*this);
 }
 
 void AudioSource::setMaxDistance(float d) {
-  if (rejectNaN(*this, d, "max distance")) return;
+  ENG_ASSERT(!std::isnan(d), "AudioSource: a NaN max distance");
   maxDistance_ = std::max(d, minDistance_);
   if (auto* s = system()) s->refreshSource(*this);
 }
@@ -119,10 +110,7 @@ bool AudioSource::isPlaying() const {
 }
 
 void AudioSource::playOneShot(const AudioClip& clip, float volumeScale) {
-  if (!std::isfinite(volumeScale)) {
-    log::warning("AudioSource {0}: one-shot volume scale {1} taken as 1", gameObject().path(), volumeScale);
-    volumeScale = 1;
-  }
+  ENG_ASSERT(std::isfinite(volumeScale), "AudioSource::playOneShot takes a finite volume scale");
   if (auto* s = system()) s->playOneShot(*this, clip, std::max(volumeScale, 0.f));
 }
 

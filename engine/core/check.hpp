@@ -8,8 +8,10 @@ namespace eng::detail {
 }
 
 #if defined(HOLDOUT_ASSERTS) || !defined(NDEBUG)
+#define ENG_ASSERTS_ON 1
 #define ENG_ASSERT(condition, message) \
   ((condition) ? static_cast<void>(0) : ::eng::detail::assertFailed(#condition, message, __FILE__, __LINE__))
 #else
+#define ENG_ASSERTS_ON 0
 #define ENG_ASSERT(condition, message) static_cast<void>(sizeof(!(condition)))
 #endif

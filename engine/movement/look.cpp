@@ -3,31 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/log.hpp"
+#include "engine/core/check.hpp"
 #include "engine/core/math.hpp"
 #include "engine/input/input.hpp"
 
 namespace eng {
 
-namespace {
-bool finiteOrWarn(float v, const LookBase& l, const char* what) {
-  if (std::isfinite(v)) return true;
-  log::warning("LookBase.{0} on '{1}' ignored a non-finite value", what, l.gameObject().path());
-  return false;
-}
-}  // namespace
-
 void LookBase::setMouseHorizontalSensitivity(float v) {
-  if (finiteOrWarn(v, *this, "setMouseHorizontalSensitivity")) mouseHorizontal_ = v;
+  ENG_ASSERT(std::isfinite(v), "LookBase: a non-finite sensitivity");
+  mouseHorizontal_ = v;
 }
 void LookBase::setMouseVerticalSensitivity(float v) {
-  if (finiteOrWarn(v, *this, "setMouseVerticalSensitivity")) mouseVertical_ = v;
+  ENG_ASSERT(std::isfinite(v), "LookBase: a non-finite sensitivity");
+  mouseVertical_ = v;
 }
 void LookBase::setControllerHorizontalSensitivity(float v) {
-  if (finiteOrWarn(v, *this, "setControllerHorizontalSensitivity")) controllerHorizontal_ = v;
+  ENG_ASSERT(std::isfinite(v), "LookBase: a non-finite sensitivity");
+  controllerHorizontal_ = v;
 }
 void LookBase::setControllerVerticalSensitivity(float v) {
-  if (finiteOrWarn(v, *this, "setControllerVerticalSensitivity")) controllerVertical_ = v;
+  ENG_ASSERT(std::isfinite(v), "LookBase: a non-finite sensitivity");
+  controllerVertical_ = v;
 }
 
 void LookBase::setLockCursor(bool l) {
@@ -36,10 +32,7 @@ void LookBase::setLockCursor(bool l) {
 }
 
 void LookBase::setPitchLimits(bool clamp, float minDeg, float maxDeg) {
-  if (!std::isfinite(minDeg) || !std::isfinite(maxDeg)) {
-    log::warning("LookBase.setPitchLimits on '{0}' ignored a non-finite value", gameObject().path());
-    return;
-  }
+  ENG_ASSERT(std::isfinite(minDeg) && std::isfinite(maxDeg), "LookBase: non-finite pitch limits");
   if (minDeg > maxDeg) std::swap(minDeg, maxDeg);
   clampPitch_ = clamp;
   minPitch_ = std::clamp(minDeg, -90.f, 90.f);
@@ -48,18 +41,19 @@ void LookBase::setPitchLimits(bool clamp, float minDeg, float maxDeg) {
 }
 
 void LookBase::setPitch(float deg) {
-  if (!finiteOrWarn(deg, *this, "setPitch")) return;
+  ENG_ASSERT(std::isfinite(deg), "LookBase: a non-finite pitch");
   pitch_ = clampPitch_ ? std::clamp(deg, minPitch_, maxPitch_) : deg;
   applyPitch();
 }
 
 void LookBase::addPitch(float deg) {
-  if (!finiteOrWarn(deg, *this, "addPitch")) return;
+  ENG_ASSERT(std::isfinite(deg), "LookBase: a non-finite pitch change");
   setPitch(pitch_ + (invertLook_ ? -deg : deg));
 }
 
 void LookBase::addYaw(float deg) {
-  if (!finiteOrWarn(deg, *this, "addYaw") || deg == 0.f) return;
+  ENG_ASSERT(std::isfinite(deg), "LookBase: a non-finite yaw change");
+  if (deg == 0.f) return;
   Transform* t = yawTarget();
   t->setRotation(angleAxisDeg(deg, vec3(0, 1, 0)) * t->rotation());
 }

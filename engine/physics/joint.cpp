@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/log.hpp"
+#include "engine/core/check.hpp"
 #include "engine/core/math.hpp"
 #include "engine/physics/internal/world.hpp"
 
@@ -37,19 +37,13 @@ void Joint::setConnectedBody(Rigidbody* b) {
 }
 
 void Joint::setAnchor(vec3 a) {
-  if (!isFinite(a)) {
-    log::warning("Joint.setAnchor on '{0}' ignored a non-finite value", gameObject().path());
-    return;
-  }
+  ENG_ASSERT(isFinite(a), "Joint::setAnchor takes a finite point");
   anchor_ = a;
   jointChanged();
 }
 
 void Joint::setAxis(vec3 a) {
-  if (!isFinite(a) || glm::length(a) < 1e-6f) {
-    log::warning("Joint.setAxis on '{0}' ignored a zero or non-finite axis", gameObject().path());
-    return;
-  }
+  ENG_ASSERT(isFinite(a) && glm::length(a) >= 1e-6f, "Joint::setAxis takes a finite, non-zero axis");
   axis_ = a;
   jointChanged();
 }
@@ -66,10 +60,8 @@ bool Joint::isBuilt() const {
 }
 
 void ConeTwistJoint::setLimits(float swing1, float swing2, float twist) {
-  if (!std::isfinite(swing1) || !std::isfinite(swing2) || !std::isfinite(twist)) {
-    log::warning("ConeTwistJoint.setLimits on '{0}' ignored a non-finite value", gameObject().path());
-    return;
-  }
+  ENG_ASSERT(std::isfinite(swing1) && std::isfinite(swing2) && std::isfinite(twist),
+             "ConeTwistJoint::setLimits takes finite angles");
   swingSpan1_ = std::clamp(swing1, 0.f, 180.f);
   swingSpan2_ = std::clamp(swing2, 0.f, 180.f);
   twistSpan_ = std::clamp(twist, 0.f, 180.f);
@@ -84,10 +76,7 @@ void ConeTwistJoint::describe(Fields<ConeTwistJoint>& f) {
 }
 
 void HingeJoint::setLimits(bool use, float lower, float upper) {
-  if (!std::isfinite(lower) || !std::isfinite(upper)) {
-    log::warning("HingeJoint.setLimits on '{0}' ignored a non-finite value", gameObject().path());
-    return;
-  }
+  ENG_ASSERT(std::isfinite(lower) && std::isfinite(upper), "HingeJoint::setLimits takes finite angles");
   if (lower > upper) std::swap(lower, upper);
   useLimits_ = use;
   lowerLimit_ = std::clamp(lower, -180.f, 180.f);

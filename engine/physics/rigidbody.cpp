@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/check.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/math.hpp"
 #include "engine/physics/internal/world.hpp"
@@ -11,14 +12,6 @@ namespace eng {
 using physics::detail::toBt;
 using physics::detail::toGlm;
 using physics::detail::World;
-
-namespace {
-bool rejectNonFinite(bool ok, const Rigidbody& r, const char* what) {
-  if (ok) return false;
-  log::warning("Rigidbody.{0} on '{1}' ignored a non-finite value", what, r.gameObject().path());
-  return true;
-}
-}  // namespace
 
 Rigidbody::~Rigidbody() {
   if (world_) world_->detach(*this);
@@ -56,28 +49,19 @@ void Rigidbody::describe(Fields<Rigidbody>& f) {
 }
 
 void Rigidbody::setMass(float m) {
-  if (!std::isfinite(m) || m <= 0.f) {
-    log::warning("Rigidbody.setMass on '{0}': {1} is not above 0; kept {2}", gameObject().path(), m, mass_);
-    return;
-  }
+  ENG_ASSERT(std::isfinite(m) && m > 0.f, "Rigidbody::setMass takes a mass above 0");
   mass_ = m;
   if (world_) world_->changed(*this);
 }
 
 void Rigidbody::setDrag(float d) {
-  if (!std::isfinite(d) || d < 0.f) {
-    log::warning("Rigidbody.setDrag on '{0}' ignored {1}", gameObject().path(), d);
-    return;
-  }
+  ENG_ASSERT(std::isfinite(d) && d >= 0.f, "Rigidbody::setDrag takes a drag of 0 or more");
   drag_ = d;
   if (world_) world_->changed(*this);
 }
 
 void Rigidbody::setAngularDrag(float d) {
-  if (!std::isfinite(d) || d < 0.f) {
-    log::warning("Rigidbody.setAngularDrag on '{0}' ignored {1}", gameObject().path(), d);
-    return;
-  }
+  ENG_ASSERT(std::isfinite(d) && d >= 0.f, "Rigidbody::setAngularDrag takes a drag of 0 or more");
   angularDrag_ = d;
   if (world_) world_->changed(*this);
 }
@@ -103,7 +87,7 @@ vec3 Rigidbody::linearVelocity() const {
 }
 
 void Rigidbody::setLinearVelocity(vec3 v) {
-  if (rejectNonFinite(isFinite(v), *this, "setLinearVelocity")) return;
+  ENG_ASSERT(isFinite(v), "Rigidbody::setLinearVelocity takes finite values");
   velocity_ = kinematic_ ? vec3(0.f) : v;
   if (world_) {
     if (btRigidBody* b = world_->bodyOf(*this); b && entry_->dynamic) {
@@ -121,7 +105,7 @@ vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::setAngularVelocity(vec3 w) {
-  if (rejectNonFinite(isFinite(w), *this, "setAngularVelocity")) return;
+  ENG_ASSERT(isFinite(w), "Rigidbody::setAngularVelocity takes finite values");
   angularVelocity_ = kinematic_ ? vec3(0.f) : w;
   if (world_) {
     if (btRigidBody* b = world_->bodyOf(*this); b && entry_->dynamic) {
@@ -132,7 +116,7 @@ void Rigidbody::setAngularVelocity(vec3 w) {
 }
 
 void Rigidbody::addForce(vec3 f, ForceMode mode) {
-  if (rejectNonFinite(isFinite(f), *this, "addForce")) return;
+  ENG_ASSERT(isFinite(f), "Rigidbody::addForce takes finite values");
   if (kinematic_) return;
   btRigidBody* b = world_ ? world_->bodyOf(*this) : nullptr;
   if (!b || !entry_->dynamic) {
@@ -151,7 +135,7 @@ void Rigidbody::addForce(vec3 f, ForceMode mode) {
 }
 
 void Rigidbody::addTorque(vec3 t, ForceMode mode) {
-  if (rejectNonFinite(isFinite(t), *this, "addTorque")) return;
+  ENG_ASSERT(isFinite(t), "Rigidbody::addTorque takes finite values");
   if (kinematic_) return;
   btRigidBody* b = world_ ? world_->bodyOf(*this) : nullptr;
   if (!b || !entry_->dynamic) {
@@ -169,7 +153,7 @@ void Rigidbody::addTorque(vec3 t, ForceMode mode) {
 }
 
 void Rigidbody::addForceAtPosition(vec3 f, vec3 worldPoint, ForceMode mode) {
-  if (rejectNonFinite(isFinite(f) && isFinite(worldPoint), *this, "addForceAtPosition")) return;
+  ENG_ASSERT(isFinite(f) && isFinite(worldPoint), "Rigidbody::addForceAtPosition takes finite values");
   if (kinematic_) return;
   btRigidBody* b = world_ ? world_->bodyOf(*this) : nullptr;
   if (!b || !entry_->dynamic) {
