@@ -1,5 +1,5 @@
 #pragma once
-// Base of every data asset and media file. Assets load once, are shared, and live until exit.
+// Base of every data asset and media file. Assets load once, are shared, and live as long as their store.
 #include <string>
 
 namespace eng {
