@@ -27,14 +27,12 @@ class ZombieWorld : public PlayerWorld {
  protected:
   void SetUp() override {
     PlayerWorld::SetUp();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    cache = std::filesystem::temp_directory_path() /
-            ("holdout-navcache-ai-" + std::string(info ? info->test_suite_name() : "zombies"));
+    cache = ownNavCache("ai");
     eng::nav::setCacheFolder(cache);
   }
   void TearDown() override {
     PlayerWorld::TearDown();
-    std::filesystem::remove_all(cache);
+    removeNavCache(cache);
   }
 
   // The arena with the player standing at `playerAt`; one frame has run.

@@ -24,14 +24,12 @@ class OutpostWorld : public PlayerWorld {
  protected:
   void SetUp() override {
     PlayerWorld::SetUp();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    cache = std::filesystem::temp_directory_path() /
-            ("holdout-navcache-" + std::string(info ? info->test_suite_name() : "outpost"));
+    cache = ownNavCache("outpost");
     eng::nav::setCacheFolder(cache);
   }
   void TearDown() override {
     PlayerWorld::TearDown();
-    std::filesystem::remove_all(cache);
+    removeNavCache(cache);
   }
 
   // Loads Outpost until the random spawn is the hall one; the player is woken and has run one frame.

@@ -3,9 +3,14 @@
 // system, with a held item that can be told to aim.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -88,6 +93,21 @@ class PlayerWorld : public ::testing::Test {
     EXPECT_NE(made, nullptr);
     hub->GetInventory()->SetEquipableIndex(hub->GetInventory()->GetEquipableCount() - 1);
     return *made->getComponent<FakeAimItem>();
+  }
+
+  // A navigation cache folder of this process and suite: ctest runs the tests of a suite side by side,
+  // each in a process of its own, and one test's clean-up must not pull the folder from under another's
+  // bake.
+  static std::filesystem::path ownNavCache(const std::string& kind) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string suite = info ? info->test_suite_name() : "suite";
+    std::replace(suite.begin(), suite.end(), '/', '-');   // parameterised suites
+    return std::filesystem::temp_directory_path() /
+           ("holdout-navcache-" + kind + "-" + std::to_string(::getpid()) + "-" + suite);
+  }
+  static void removeNavCache(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
   }
 
   void press(const char* path) { eng::input::setControl(path, 1); }
