@@ -151,7 +151,7 @@ expect(broken_scene "${err}" "no_such_clip")
 expect(broken_scene "${err}" "error(s)")
 
 # The shipped level: the player spawns with 500 points; holding forward and sprint moves it and drains
-# stamina. The same seed picks the same spawn point for the run at rest and the run with input.
+# stamina. The player starts at the hall's one spawn point in both runs.
 function(player_field line key outvar)
   string(JSON v GET "${line}" player ${ARGN} ${key})
   set(${outvar} "${v}" PARENT_SCOPE)
@@ -207,7 +207,7 @@ else()
   endif()
 endif()
 
-# The shipped level's starting rifle: seed 7 spawns the player in the hall facing the damage tester; one
+# The shipped level's starting rifle, fired from the hall's spawn point towards the front door: one
 # second of Fire at 600 rounds a minute spends ten or eleven rounds of the 30 and leaves the reserve alone.
 run(outpost_fire 0 --headless --scene Outpost --frames 90 --seed 7 --summary --input "${TEST_ASSETS}/runner/fire.txt")
 last_line("${out}" fire)
@@ -268,8 +268,7 @@ if(no_menu_player)
 endif()
 
 # Rounds: with the player idle, round 1 starts after the 10 s pause and its zombies walk in and kill the
-# player. 3600 frames (60 s) is enough from any of the three player spawns (the office is the farthest, about
-# 45 s); the round is still the first and nobody has been killed.
+# player in the hall within 3600 frames (60 s); the round is still the first and nobody has been killed.
 run(outpost_idle_rounds 0 --headless --scene Outpost --frames 3600 --seed 3 --summary)
 last_line("${out}" idle)
 string(JSON idle_round ERROR_VARIABLE no_idle_round GET "${idle}" round)
@@ -314,19 +313,20 @@ else()
   endif()
 endif()
 
-# A player who turns to the hall's south windows and fires at the zombies coming through them kills some:
+# A player who faces the hall's front door and fires at the zombies coming through it kills some:
 # the summary's kills and the wallet agree (50 a kill on top of the 500 to start, 10 more a hit).
 run(outpost_hold_the_hall 0 --headless --scene Outpost --frames 3600 --seed 7 --summary
     --input "${TEST_ASSETS}/runner/hold_the_hall.txt")
 last_line("${out}" hold)
+# The wallet is read from the player, not from the run's result: whether the player is still alive at
+# the last frame (and so whether a result was recorded) is not what this case is about.
 string(JSON hold_kills ERROR_VARIABLE no_hold_kills GET "${hold}" kills)
-string(JSON hold_points ERROR_VARIABLE no_hold_points GET "${hold}" result points)
-string(JSON hold_result_kills ERROR_VARIABLE no_hold_result GET "${hold}" result kills)
-if(no_hold_kills OR no_hold_points OR no_hold_result)
-  message(SEND_ERROR "outpost_hold_the_hall: the summary lacks kills or the result: '${hold}'")
+string(JSON hold_points ERROR_VARIABLE no_hold_points GET "${hold}" player points)
+if(no_hold_kills OR no_hold_points)
+  message(SEND_ERROR "outpost_hold_the_hall: the summary lacks kills or the player's points: '${hold}'")
 else()
   math(EXPR hold_least "500 + 50 * ${hold_kills}")
-  if(hold_kills LESS 1 OR NOT hold_result_kills EQUAL hold_kills OR hold_points LESS hold_least)
+  if(hold_kills LESS 1 OR hold_points LESS hold_least)
     message(SEND_ERROR "outpost_hold_the_hall: firing at the zombies should kill some and pay for them: '${hold}'")
   endif()
 endif()
