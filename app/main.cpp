@@ -13,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/game_registration.hpp"
 #include "engine/core/app.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
@@ -33,6 +32,7 @@
 #include "engine/scene/scene_loader.hpp"
 #include "engine/scene/scene_registry.hpp"
 #include "engine/ui/ui.hpp"
+#include "game_registration.hpp"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/game_registration.hpp"
 #include "core/hittable.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/math.hpp"
@@ -14,6 +13,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/platform/services.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 #include "weapons/gun_data.hpp"
 #include "weapons/player_gun.hpp"
 

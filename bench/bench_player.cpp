@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "core/game_registration.hpp"
 #include "core/value_channels.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
@@ -13,6 +12,7 @@
 #include "engine/settings/settings_collection.hpp"
 #include "engine/platform/services.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 #include "player/player.hpp"
 
 namespace {

@@ -19,6 +19,8 @@ class IInteractable {
   virtual std::string GetUnableToInteractText(VKLPlayer& player) = 0;   // shown alone when not interactable
   virtual bool IsInteractable(VKLPlayer& player) = 0;
   virtual bool IsEnabled() = 0;                                         // the probe keeps only enabled ones
+  // Whether the use repeats while the input is held: the prompt then begins "Hold " instead of "Press ".
+  virtual bool IsHoldInteraction() const { return false; }
 };
 
 // Handlers are compared by receiver and member function, so a listener removes itself by value.

@@ -1,5 +1,6 @@
 #pragma once
-// What the player's parts need from the first-person arms animator (VKLPlayerViewmodelAnimator).
+// What the player's parts need from the first-person arms: the arms animator (VKLPlayerViewmodelAnimator)
+// and the arm inverse kinematics, found in the player's hierarchy.
 
 namespace eng {
 class AnimatorController;
@@ -19,6 +20,12 @@ class IArmsAnimator {
   // The stations' use animations; arms without them play nothing.
   virtual void PlayInteractAnimation() {}
   virtual void PlayUpgradeAnimation() {}
+};
+
+class IArmKinematics {
+ public:
+  virtual ~IArmKinematics() = default;
+  virtual bool LeftHandBusy() = 0;        // the left hand is on something else (a grenade, a door)
 };
 
 }  // namespace holdout

@@ -1,7 +1,8 @@
 #pragma once
-// What the vitals need from the movement character. VKLPlayerCharacter (a CharacterMovement) implements
-// it: most operations map straight onto the movement base.
+// What the vitals and the gun need from the movement character. VKLPlayerCharacter (a CharacterMovement)
+// implements both: most operations map straight onto the movement base.
 #include "engine/core/event.hpp"
+#include "engine/tween/ease.hpp"
 
 namespace holdout {
 
@@ -18,6 +19,15 @@ class IPlayerCharacter {
   virtual void Prone() = 0;                 // downed or dead
   virtual void StopProne() = 0;
   virtual void SetInputEnabled(bool) = 0;   // the character's input action set
+};
+
+// The gun's view kick, reached by casting the hub's GetPlayerCharacter().
+class IRecoilReceiver {
+ public:
+  virtual ~IRecoilReceiver() = default;
+  // Degrees of view kick tweened from `from` to `to` over `duration` seconds.
+  virtual void AddVerticalRecoil(float from, float to, float duration, eng::Ease ease) = 0;
+  virtual void AddHorizontalRecoil(float from, float to, float duration, eng::Ease ease) = 0;
 };
 
 }  // namespace holdout

@@ -12,7 +12,6 @@
 #include "engine/scene/template.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/ui_tweens.hpp"
-#include "weapons/player_gun.hpp"
 
 namespace holdout {
 
@@ -20,6 +19,8 @@ eng::InstanceSlot<IPlayerHud>& IPlayerHud::Slot() {
   static eng::InstanceSlot<IPlayerHud> slot;
   return slot;
 }
+
+IWeaponHud* WeaponHud() { return dynamic_cast<IWeaponHud*>(IPlayerHud::Instance()); }
 
 // ---------------- UIStatBar ----------------
 
@@ -96,8 +97,6 @@ void VKLPlayerUI::UpdatePointsText(int points) {
 void VKLPlayerUI::UpdateAmmoText(int bulletsLeft, int reserve) {
   if (eng::ui::Text* t = ammoText.get()) t->setText(eng::format("{0} / {1}", bulletsLeft, reserve));
 }
-
-void VKLPlayerUI::UpdateAmmoText(VKLPlayerGun& gun) { UpdateAmmoText(gun.GetCurrentAmmo(), gun.GetReserve()); }
 
 void VKLPlayerUI::UpdateFireModeText(std::string_view modeName) {
   if (eng::ui::Text* t = fireModeText.get()) t->setText(std::string(modeName));

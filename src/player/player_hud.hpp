@@ -12,11 +12,8 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/sprite.hpp"
-#include "weapons/gun_seams.hpp"
 
 namespace holdout {
-
-class VKLPlayerGun;
 
 class IPlayerHud {
  public:
@@ -35,6 +32,17 @@ class IPlayerHud {
   static eng::InstanceSlot<IPlayerHud>& Slot();
   static IPlayerHud* Instance() { return Slot().get(); }
 };
+
+// The HUD's weapon half, which the gun in hand writes.
+class IWeaponHud {
+ public:
+  virtual ~IWeaponHud() = default;
+  virtual void UpdateAmmoText(int bulletsLeft, int reserve) = 0;
+  virtual void UpdateFireModeText(std::string_view modeName) = 0;
+};
+
+// The live HUD's weapon half, or null.
+IWeaponHud* WeaponHud();
 
 // An owned perk's icon under the HUD's perk holder; the perk machine's icon component implements it.
 class IPerkIcon {
@@ -95,7 +103,6 @@ class VKLPlayerUI : public eng::Component, public IPlayerHud, public IWeaponHud 
   // ---- IWeaponHud ----
   void UpdateAmmoText(int bulletsLeft, int reserve) override;   // "30 / 120"
   void UpdateFireModeText(std::string_view modeName) override;
-  void UpdateAmmoText(VKLPlayerGun& gun);
 
   // ---- the rest of the HUD ----
   void PulseVignette() { Flash(vignetteScreen.get()); }

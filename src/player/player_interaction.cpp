@@ -4,12 +4,11 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/platform/services.hpp"
+#include "player/arms_animator.hpp"
 #include "player/player.hpp"
 #include "player/player_equipable.hpp"
 #include "player/player_hud.hpp"
 #include "player/player_inventory.hpp"
-#include "weapons/gun_seams.hpp"
-#include "world/generic_interactable.hpp"
 
 namespace holdout {
 
@@ -89,8 +88,7 @@ void VKLPlayerInteraction::ShowInteractionPrompt(const eng::InputAction* prompte
   const Glyph glyph = ResolveGlyph(router ? router->SpriteAssets() : nullptr, settingsProviderConverter.get(),
                                    prompted ? std::string_view(prompted->name()) : kInteractActionName, type);
   hud->SetInteractionTextSpriteAsset(glyph.spriteSet);
-  auto* generic = dynamic_cast<GenericInteractable*>(target);
-  const char* verb = generic && generic->IsHoldInteraction() ? "Hold " : "Press ";
+  const char* verb = target->IsHoldInteraction() ? "Hold " : "Press ";
   hud->SetInteractionText(verb + glyph.text + " to " + target->GetInteractionText(*p));
 }
 

@@ -10,13 +10,12 @@
 #include "engine/core/math.hpp"
 #include "engine/scene/template.hpp"
 #include "player/arms_animator.hpp"
+#include "player/held_gun.hpp"
 #include "player/player_hub.hpp"
 #include "player/player_hud.hpp"
 #include "player/player_values.hpp"
 #include "core/upgradable.hpp"
 #include "engine/core/routine.hpp"
-#include "weapons/ammo.hpp"
-#include "weapons/player_gun.hpp"
 
 namespace holdout {
 
@@ -282,12 +281,12 @@ void VKLPlayerInventory::AddAmmo(std::int32_t amount) {
 }
 
 bool VKLPlayerInventory::HasWeaponMod(const VKLHitEffect* mod) const {
-  auto* gun = dynamic_cast<VKLPlayerGun*>(GetCurrentEquipable());
+  auto* gun = dynamic_cast<IWeaponModHolder*>(GetCurrentEquipable());
   return gun && gun->HasMod(mod);
 }
 
 void VKLPlayerInventory::AddWeaponMod(VKLHitEffect* mod) {
-  if (auto* gun = dynamic_cast<VKLPlayerGun*>(GetCurrentEquipable())) gun->AddMod(mod);
+  if (auto* gun = dynamic_cast<IWeaponModHolder*>(GetCurrentEquipable())) gun->AddMod(mod);
 }
 
 IUpgradable* VKLPlayerInventory::GetCurrentUpgradable() const {

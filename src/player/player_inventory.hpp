@@ -19,9 +19,9 @@
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
 #include "player/arms_animator.hpp"   // the field description needs the complete type
+#include "player/perk_data.hpp"   // the field description needs the complete type
 #include "player/player_equipable.hpp"
 #include "player/player_item.hpp"
-#include "weapons/perk_data.hpp"   // the field description needs the complete type
 
 namespace holdout {
 

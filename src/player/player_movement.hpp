@@ -17,7 +17,6 @@
 #include "engine/movement/character_movement.hpp"
 #include "engine/tween/ease.hpp"
 #include "player/player_character.hpp"
-#include "weapons/gun_seams.hpp"
 
 namespace holdout {
 

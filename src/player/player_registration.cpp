@@ -2,7 +2,9 @@
 
 #include "engine/core/registry.hpp"
 #include "player/arms_animator.hpp"
+#include "player/held_gun.hpp"
 #include "player/item_animation_data.hpp"
+#include "player/perk_data.hpp"
 #include "player/player.hpp"
 #include "player/player_audio_profile.hpp"
 #include "player/player_character.hpp"
@@ -14,7 +16,6 @@
 #include "player/player_look.hpp"
 #include "player/player_manager.hpp"
 #include "player/player_movement.hpp"
-#include "player/player_summary.hpp"
 #include "player/player_values.hpp"
 #include "player/player_vitals.hpp"
 #include "player/transform_override.hpp"
@@ -36,9 +37,12 @@ void registerPlayer(eng::Registry& reg) {
   reg.abstractComponent<IPlayerHub>("IPlayerHub");
   reg.abstractComponent<IPlayerCharacter>("IPlayerCharacter");
   reg.abstractComponent<IArmsAnimator>("IArmsAnimator");
+  reg.abstractComponent<IArmKinematics>("IArmKinematics");
+  reg.abstractComponent<IAmmoReceiver>("IAmmoReceiver");
   reg.abstractComponent<IPlayerHud>("IPlayerHud");
 
   reg.asset<VKLPlayerItem>("VKLPlayerItem");
+  reg.asset<VKLPerkData>("VKLPerkData");
   reg.asset<VKLPlayerAudioProfile>("VKLPlayerAudioProfile");
   reg.enumType<CharacterState>({{"Idle", CharacterState::Idle},
                                 {"Walking", CharacterState::Walking},
@@ -57,8 +61,6 @@ void registerPlayer(eng::Registry& reg) {
   reg.op<VKLPlayerVitals>("RefreshMultiplier", &VKLPlayerVitals::RefreshMultiplier);
   reg.op<VKLPlayerCharacter>("Prone", &VKLPlayerCharacter::Prone);
   reg.op<VKLPlayerCharacter>("StopProne", &VKLPlayerCharacter::StopProne);
-
-  AddPlayerSummaryProvider();
 }
 
 }  // namespace holdout

@@ -2,14 +2,13 @@
 // What the gun asks of the player's other parts. Each is optional: a gun in a rig without arms, arm
 // kinematics, recoil or a HUD still fires, reloads and aims.
 //
-// - IGunArms: the first-person arms animator (VKLPlayerViewmodelAnimator), reached by casting the hub's
-//   GetPCHAnimator().
-// - IArmKinematics: the arm inverse kinematics, found in the player's hierarchy.
-// - IRecoilReceiver: the movement character, reached by casting the hub's GetPlayerCharacter().
-// - IWeaponHud: the HUD (VKLPlayerUI), reached by casting IPlayerHud::Instance().
+// - IGunArms (here): the first-person arms animator (VKLPlayerViewmodelAnimator), reached by casting the
+//   hub's GetPCHAnimator().
+// - IArmKinematics (player/arms_animator.hpp): the arm inverse kinematics, found in the player's hierarchy.
+// - IRecoilReceiver (player/player_character.hpp): the movement character, reached by casting the hub's
+//   GetPlayerCharacter().
+// - IWeaponHud (player/player_hud.hpp): the HUD (VKLPlayerUI), reached through WeaponHud().
 #include <string_view>
-
-#include "engine/tween/ease.hpp"
 
 namespace holdout {
 
@@ -24,29 +23,5 @@ class IGunArms {
   virtual void PlayOpenAnimation() = 0;   // the first step of a shell-by-shell reload
   virtual void SetAnimatorFloat(std::string_view name, float value) = 0;
 };
-
-class IArmKinematics {
- public:
-  virtual ~IArmKinematics() = default;
-  virtual bool LeftHandBusy() = 0;        // the left hand is on something else (a grenade, a door)
-};
-
-class IRecoilReceiver {
- public:
-  virtual ~IRecoilReceiver() = default;
-  // Degrees of view kick tweened from `from` to `to` over `duration` seconds.
-  virtual void AddVerticalRecoil(float from, float to, float duration, eng::Ease ease) = 0;
-  virtual void AddHorizontalRecoil(float from, float to, float duration, eng::Ease ease) = 0;
-};
-
-class IWeaponHud {
- public:
-  virtual ~IWeaponHud() = default;
-  virtual void UpdateAmmoText(int bulletsLeft, int reserve) = 0;
-  virtual void UpdateFireModeText(std::string_view modeName) = 0;
-};
-
-// The live HUD's weapon half, or null.
-IWeaponHud* WeaponHud();
 
 }  // namespace holdout

@@ -17,6 +17,7 @@
 #include "player/arms_animator.hpp"
 #include "player/player_character.hpp"
 #include "player/player_hub.hpp"
+#include "player/player_hud.hpp"
 #include "player/player_values.hpp"
 #include "weapons/gun_seams.hpp"
 #include "weapons/gun_visual.hpp"

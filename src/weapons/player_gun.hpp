@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/hit_effect.hpp"
 #include "core/hittable.hpp"
 #include "core/upgradable.hpp"
 #include "engine/anim/animator.hpp"
@@ -17,10 +18,9 @@
 #include "engine/core/routine.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
+#include "player/held_gun.hpp"
 #include "player/player_equipable.hpp"
-#include "weapons/ammo.hpp"
 #include "weapons/gun_data.hpp"
-#include "weapons/hit_effect.hpp"
 
 namespace holdout {
 
@@ -36,7 +36,7 @@ struct ShotInfo {
   eng::RaycastHit hit;        // no collider on a miss
 };
 
-class VKLPlayerGun : public VKLPlayerEquipable, public IUpgradable, public IAmmoReceiver {
+class VKLPlayerGun : public VKLPlayerEquipable, public IUpgradable, public IAmmoReceiver, public IWeaponModHolder {
  public:
   static constexpr int kMaxPenetrations = 16;       // objects one ray may pass through
   static constexpr float kExitSkin = 1e-3f;         // a continued ray starts this far past the exit point
@@ -86,8 +86,8 @@ class VKLPlayerGun : public VKLPlayerEquipable, public IUpgradable, public IAmmo
   void FillAmmo() override;
   std::int32_t GetBulletsLeft() const { return bulletsLeft; }
   std::int32_t GetReserve() const { return reserveAmmo; }
-  bool HasMod(const VKLHitEffect* mod) const;
-  void AddMod(VKLHitEffect* mod) { hitEffects.emplace_back(mod); }
+  bool HasMod(const VKLHitEffect* mod) const override;
+  void AddMod(VKLHitEffect* mod) override { hitEffects.emplace_back(mod); }
 
   FireMode GetCurrentFireMode();
   bool IsBlocked() const { return isBlocked; }

@@ -3,14 +3,11 @@
 #include "engine/core/registry.hpp"
 #include "player/player_input.hpp"
 #include "player/player_inventory.hpp"
-#include "weapons/ammo.hpp"
 #include "weapons/gun_data.hpp"
-#include "weapons/gun_seams.hpp"
 #include "weapons/gun_visual.hpp"
-#include "weapons/hit_effect.hpp"
 #include "weapons/hit_surfaces.hpp"
-#include "weapons/perk_data.hpp"
 #include "weapons/player_gun.hpp"
+#include "weapons/player_summary.hpp"
 #include "weapons/weapon_pickup.hpp"
 
 namespace holdout {
@@ -32,8 +29,6 @@ void registerWeapons(eng::Registry& reg) {
   reg.asset<VKLGunVisualData>("VKLGunVisualData");
   reg.asset<VKLGunVisual>("VKLGunVisual");
   reg.asset<SpawnableParticle>("SpawnableParticle");
-  reg.asset<VKLHitEffect>("VKLHitEffect");
-  reg.asset<VKLPerkData>("VKLPerkData");
 
   reg.component<VKLPlayerGun>("VKLPlayerGun");
   reg.component<VKLGunVisualEffect>("VKLGunVisualEffect");
@@ -42,8 +37,6 @@ void registerWeapons(eng::Registry& reg) {
   reg.component<DamageTester>("DamageTester");
   reg.component<VKLPlayerInput>("VKLPlayerInput");
   reg.component<WeaponPickup>("WeaponPickup");
-  reg.abstractComponent<IAmmoReceiver>("IAmmoReceiver");
-  reg.abstractComponent<IArmKinematics>("IArmKinematics");
 
   // What level bindings and stations may call by name.
   reg.op<VKLPlayerGun, int>("AddAmmo", &VKLPlayerGun::AddAmmo);
@@ -51,6 +44,8 @@ void registerWeapons(eng::Registry& reg) {
   reg.op<VKLPlayerGun>("Upgrade", &VKLPlayerGun::Upgrade);
   reg.op<VKLPlayerInventory>("FillAmmo", &VKLPlayerInventory::FillAmmo);
   reg.op<DamageTester>("ResetValues", &DamageTester::ResetValues);
+
+  AddPlayerSummaryProvider();
 }
 
 }  // namespace holdout

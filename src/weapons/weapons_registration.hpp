@@ -6,8 +6,8 @@ class Registry;
 
 namespace holdout {
 
-// Guns and their data, hit surfaces and effects, shot trails, the target dummy and the player's input
-// routing.
+// Guns and their data, hit surfaces and effects, shot trails, the target dummy, the player's input
+// routing and the summary's "player" key.
 void registerWeapons(eng::Registry& reg);
 
 }  // namespace holdout

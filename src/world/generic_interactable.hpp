@@ -80,6 +80,7 @@ class GenericInteractable : public eng::Component,
   std::string GetUnableToInteractText(VKLPlayer& player) override;
   bool IsInteractable(VKLPlayer& player) override;
   bool IsEnabled() override { return enabled(); }
+  bool IsHoldInteraction() const override { return isHoldInteraction; }
 
   // ---- IPowerable ----
   void Power() override;
@@ -87,7 +88,6 @@ class GenericInteractable : public eng::Component,
   // ---- IInteractNotifier: the listeners, raised with the player after OnInteractEvent ----
   InteractHandler& OnInteract() override { return onInteract; }
 
-  bool IsHoldInteraction() const { return isHoldInteraction; }
   bool IsPowered() const { return isPowered; }
   bool IsHolding() const { return isHolding; }
   double NextInteractionTime() const { return nextInteractionTime; }

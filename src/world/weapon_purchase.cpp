@@ -7,11 +7,11 @@
 #include "engine/core/text.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "player/held_gun.hpp"
 #include "player/player.hpp"
 #include "player/player_equipable.hpp"
 #include "player/player_hud.hpp"
 #include "player/player_inventory.hpp"
-#include "weapons/ammo.hpp"
 #include "weapons/player_gun.hpp"
 #include "world/station_points.hpp"
 
@@ -95,7 +95,7 @@ void WeaponPurchaseInteractable::Interact(VKLPlayer& player) {
   ChargePoints(inventory, gun->ammoCost);
   eng::log::info("Player bought {0} {1} ammo for ${2}", rounds, gun->itemName, gun->ammoCost);
   if (VKLPlayerUI* hud = VKLPlayerUI::Get()) {
-    if (auto* heldGun = dynamic_cast<VKLPlayerGun*>(held)) hud->UpdateAmmoText(*heldGun);
+    if (auto* heldGun = dynamic_cast<VKLPlayerGun*>(held)) hud->UpdateAmmoText(heldGun->GetCurrentAmmo(), heldGun->GetReserve());
   }
 }
 

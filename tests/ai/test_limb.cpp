@@ -12,7 +12,6 @@
 #include "ai/head_explode_test.hpp"
 #include "ai/ragdoll.hpp"
 #include "ai/zombie_ai.hpp"
-#include "core/game_registration.hpp"
 #include "core/gameplay_events.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/load_report.hpp"
@@ -25,6 +24,7 @@
 #include "engine/scene/template.hpp"
 #include "engine/settings/settings_collection.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 
 namespace holdout {
 namespace {

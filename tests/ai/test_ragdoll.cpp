@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/ragdoll.hpp"
-#include "core/game_registration.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/physics/collider.hpp"
@@ -14,6 +13,7 @@
 #include "engine/platform/services.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 
 namespace holdout {
 namespace {

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/game_registration.hpp"
 #include "core/gameplay_events.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
@@ -20,6 +19,7 @@
 #include "engine/scene/scene_loader.hpp"
 #include "engine/scene/scene_registry.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 
 namespace holdout::testing {
 

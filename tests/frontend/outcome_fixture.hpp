@@ -7,8 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/game_manager.hpp"
-#include "core/game_registration.hpp"
 #include "core/gameplay_events.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
@@ -20,9 +18,11 @@
 #include "engine/testing/fake_leaderboard.hpp"
 #include "engine/testing/test_world.hpp"
 #include "engine/ui/graphic.hpp"
+#include "frontend/game_manager.hpp"
 #include "frontend/game_over_ui.hpp"
 #include "frontend/leaderboard_data.hpp"
 #include "frontend/level_preview.hpp"
+#include "game_registration.hpp"
 
 namespace holdout::testing {
 

@@ -3,10 +3,10 @@
 // handler outlives the test that added it.
 #include <gtest/gtest.h>
 
-#include "core/game_registration.hpp"
 #include "core/gameplay_events.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 
 namespace holdout::testing {
 

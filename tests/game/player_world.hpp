@@ -14,7 +14,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/game_registration.hpp"
 #include "core/gameplay_events.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
@@ -27,6 +26,7 @@
 #include "engine/scene/template.hpp"
 #include "engine/settings/settings_collection.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 #include "player/player.hpp"
 #include "fake_item.hpp"
 #include "player/player_item.hpp"

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "core/game_registration.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/registry.hpp"
@@ -15,6 +14,7 @@
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/scene_registry.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 
 using namespace eng;
 

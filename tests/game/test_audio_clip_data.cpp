@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/audio_clip_data.hpp"
-#include "core/game_registration.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 
 using namespace holdout;
 

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "core/game_registration.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/registry.hpp"
@@ -18,6 +17,7 @@
 #include "frontend/example_player_controller.hpp"
 #include "frontend/key_sound_test.hpp"
 #include "engine/ui/graphic.hpp"
+#include "game_registration.hpp"
 
 using namespace eng;
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/game_manager.hpp"
-#include "core/game_registration.hpp"
 #include "core/gameplay_events.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/testing/test_world.hpp"
+#include "frontend/game_manager.hpp"
+#include "game_registration.hpp"
 #include "game_test.hpp"
 #include "player_rig.hpp"
 

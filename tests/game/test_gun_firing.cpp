@@ -3,12 +3,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/game_registration.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/json_io.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 #include "gun_rig.hpp"
 
 using namespace holdout;

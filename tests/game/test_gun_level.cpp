@@ -10,10 +10,10 @@
 #include "engine/render/camera_effects.hpp"
 #include "engine/scene/scene_registry.hpp"
 #include "player/player_manager.hpp"
-#include "player/player_summary.hpp"
 #include "outpost_world.hpp"
 #include "weapons/hit_surfaces.hpp"
 #include "weapons/player_gun.hpp"
+#include "weapons/player_summary.hpp"
 
 using namespace holdout;
 using holdout::testing::OutpostWorld;

@@ -1,9 +1,10 @@
 // Magazine and shell-by-shell reloads, ammunition top-ups, aiming during a reload and the upgrade.
 #include <gtest/gtest.h>
 
-#include "core/game_registration.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 #include "game_test.hpp"
+#include "player/arms_animator.hpp"
 #include "weapons/gun_seams.hpp"
 #include "gun_rig.hpp"
 

@@ -1,10 +1,10 @@
 // The player's actions reach the held item and the inventory by name; a missing name is skipped.
 #include <gtest/gtest.h>
 
-#include "core/game_registration.hpp"
 #include "engine/input/action.hpp"
 #include "engine/input/input.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 #include "game_test.hpp"
 #include "player/player_input.hpp"
 #include "gun_rig.hpp"

@@ -1,10 +1,10 @@
 // Listener components hang on the interactable of their own object only while they are enabled.
 #include <gtest/gtest.h>
 
-#include "core/game_registration.hpp"
 #include "core/interactable.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 
 using namespace holdout;
 

@@ -127,6 +127,9 @@ TEST_F(Interaction, PromptVerbFollowsTheHoldFlagAndARefusalShowsAlone) {
   ProbeTarget& t = addTarget<ProbeTarget>("Plain", 1.f);
   world.step();
   EXPECT_EQ(prompt(), "Press <sprite name=\"e\"/> to use it.");
+  t.hold = true;   // the verb comes from the contract, whatever implements it
+  world.step();
+  EXPECT_EQ(prompt(), "Hold <sprite name=\"e\"/> to use it.");
   t.interactable = false;
   t.text = "ignored";
   world.step();

@@ -9,17 +9,17 @@
 #include "engine/physics/collider.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/ui/graphic.hpp"
+#include "player/arms_animator.hpp"
 #include "player/player_hud.hpp"
 #include "player/player_interaction.hpp"
 #include "player_world.hpp"
-#include "weapons/gun_seams.hpp"
 
 namespace holdout::testing {
 
 // An interactable that counts what the probe asks of it.
 struct ProbeTarget : eng::Component, IInteractable {
   int interacts = 0, stops = 0;
-  bool interactable = true;
+  bool interactable = true, hold = false;
   std::string text = "use it.", unableText = "Not now.";
   void Interact(VKLPlayer&) override { ++interacts; }
   void OnStopInteract(VKLPlayer&) override { ++stops; }
@@ -27,6 +27,7 @@ struct ProbeTarget : eng::Component, IInteractable {
   std::string GetUnableToInteractText(VKLPlayer&) override { return unableText; }
   bool IsInteractable(VKLPlayer&) override { return interactable; }
   bool IsEnabled() override { return enabled(); }
+  bool IsHoldInteraction() const override { return hold; }
 };
 
 struct FakeArmKinematics : eng::Component, IArmKinematics {

@@ -3,15 +3,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/game_registration.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/input/action.hpp"
 #include "engine/input/input.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 #include "game_test.hpp"
+#include "player/perk_data.hpp"
 #include "player/player_input.hpp"
-#include "weapons/perk_data.hpp"
 #include "gun_rig.hpp"
 
 using namespace holdout;

@@ -12,7 +12,6 @@
 #include "player/player_inventory.hpp"
 #include "player/player_vitals.hpp"
 #include "player_world.hpp"
-#include "weapons/gun_seams.hpp"
 
 using namespace holdout;
 using holdout::testing::PlayerWorld;

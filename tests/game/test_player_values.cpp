@@ -4,12 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/game_registration.hpp"
 #include "engine/core/asset.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/json_io.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 #include "player/player_values.hpp"
 
 using namespace holdout;

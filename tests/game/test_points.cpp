@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "core/game_registration.hpp"
 #include "core/gameplay_events.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/testing/test_world.hpp"
 #include "fake_item.hpp"
+#include "game_registration.hpp"
 #include "game_test.hpp"
 #include "player_rig.hpp"
 

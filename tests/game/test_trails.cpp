@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/game_registration.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics.hpp"
@@ -14,6 +13,7 @@
 #include "engine/render/particle_system.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 #include "weapons/gun_visual.hpp"
 #include "weapons/player_gun.hpp"
 

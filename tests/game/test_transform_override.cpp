@@ -1,10 +1,10 @@
 // The view offset override pins the local position after every ordinary update of the frame.
 #include <gtest/gtest.h>
 
-#include "core/game_registration.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 #include "player/transform_override.hpp"
 
 using namespace holdout;

@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "core/game_registration.hpp"
 #include "core/value_channels.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 
 using namespace holdout;
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core/game_registration.hpp"
 #include "core/gameplay_events.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/time.hpp"
 #include "engine/settings/settings_collection.hpp"
 #include "engine/testing/test_world.hpp"
+#include "game_registration.hpp"
 #include "player/entity_stat.hpp"
 #include "player_rig.hpp"
 

@@ -3,10 +3,10 @@
 // the run. Its item name is what other parts look it up by ("Life Saver", "Streak Striker", "Headshot
 // Heratic"). For now it carries what the inventory reads; the machine's prices, sounds and icons join it
 // with the perk machines.
+#include "core/hit_effect.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/fields.hpp"
 #include "player/player_item.hpp"
-#include "weapons/hit_effect.hpp"
 
 namespace holdout {
 

@@ -1,7 +1,7 @@
-#include "core/outcome_registration.hpp"
+#include "frontend/outcome_registration.hpp"
 
-#include "core/game_manager.hpp"
 #include "engine/core/registry.hpp"
+#include "frontend/game_manager.hpp"
 #include "frontend/game_over_ui.hpp"
 #include "frontend/leaderboard_data.hpp"
 #include "frontend/leaderboard_ui.hpp"

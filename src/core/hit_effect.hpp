@@ -1,6 +1,7 @@
 #pragma once
 // A weapon mod: a data asset of chance-rolled effects that a gun runs on every ray hit, whether or not the
-// hit found a hittable. This is the base the mods derive from; it does nothing by itself.
+// hit found a hittable. This is the base the mods derive from; it does nothing by itself. It sits with the
+// contracts because guns, perks (the headshot perk's effect) and the weapon-mod stations all hold mods.
 #include "core/hittable.hpp"
 #include "engine/core/asset.hpp"
 #include "engine/core/math.hpp"

@@ -1,4 +1,4 @@
-#include "core/game_manager.hpp"
+#include "frontend/game_manager.hpp"
 
 #include "core/user_name.hpp"
 #include "engine/core/log.hpp"

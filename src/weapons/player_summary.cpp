@@ -1,4 +1,4 @@
-#include "player/player_summary.hpp"
+#include "weapons/player_summary.hpp"
 
 #include "engine/core/engine.hpp"
 #include "engine/platform/summary.hpp"
