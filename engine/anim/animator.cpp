@@ -7,6 +7,7 @@
 #include "engine/anim/anim_events.hpp"
 #include "engine/core/check.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 
 namespace eng {

@@ -7,6 +7,7 @@
 #include "engine/anim/gltf_import.hpp"
 #include "engine/anim/hash.hpp"
 #include "engine/core/assets.hpp"
+#include "engine/core/fields.hpp"
 
 namespace eng {
 

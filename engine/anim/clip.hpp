@@ -31,7 +31,7 @@
 
 #include "engine/core/asset.hpp"
 #include "engine/core/curve.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/math.hpp"
 
 namespace eng {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/anim/hash.hpp"
+#include "engine/core/fields.hpp"
 
 namespace eng {
 

@@ -44,7 +44,7 @@
 #include "engine/anim/clip.hpp"
 #include "engine/core/asset.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 
 namespace eng {
 

@@ -6,6 +6,7 @@
 #include "engine/audio/internal/system.hpp"
 #include "engine/audio/mixer.hpp"
 #include "engine/core/check.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/log.hpp"
 

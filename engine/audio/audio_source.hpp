@@ -8,7 +8,7 @@
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/object.hpp"
 
 namespace eng {

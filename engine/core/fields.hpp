@@ -1,8 +1,10 @@
 #pragma once
 // Serialized fields. Every component, data asset and stored record lists its fields once, in a static
-// `describe`, and the loaders read JSON into them through that list:
+// `describe`, and the loaders read JSON into them through that list. The type's header declares it on
+// engine/core/fields_fwd.hpp alone; the body lives in the type's .cpp file, which includes this header
+// (and with it nlohmann/json), so a change to the fields rebuilds that one unit:
 //
-//   static void describe(eng::Fields<GunData>& f) {
+//   void GunData::describe(eng::Fields<GunData>& f) {
 //     f.field("rpm", &GunData::rpm).greater(0);
 //     f.field("fireModes", &GunData::fireModes).nonEmpty();
 //     f.field("range", &GunData::range).min(0).allowInfinite();
@@ -22,7 +24,8 @@
 //
 // A base class shares its fields by writing its describe as a template,
 //   template <class S> static void describe(eng::Fields<S>& f) { f.field("speed", &Base::speed); }
-// which a derived class without fields of its own inherits, and a derived describe calls.
+// which a derived class without fields of its own inherits, and a derived describe calls. Such a template
+// stays in the base's header on fields_fwd.hpp alone: it is compiled where a derived describe calls it.
 #include <cstdint>
 #include <functional>
 #include <limits>

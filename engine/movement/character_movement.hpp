@@ -16,7 +16,7 @@
 
 #include "engine/core/assets.hpp"
 #include "engine/core/event.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/input/action.hpp"

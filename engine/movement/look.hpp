@@ -3,7 +3,7 @@
 // pitch target (the character's eye pivot) within the clamp. The character's input handling reads the
 // four sensitivities through virtual getters, so a game can scale them by its settings; setters store the
 // base values.
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 

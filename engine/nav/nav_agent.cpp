@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/nav/internal/nav_system.hpp"
 

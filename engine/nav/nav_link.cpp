@@ -1,5 +1,6 @@
 #include "engine/nav/nav_link.hpp"
 
+#include "engine/core/fields.hpp"
 #include "engine/nav/internal/nav_system.hpp"
 
 namespace eng {

@@ -4,7 +4,7 @@
 // switching them costs nothing; agents whose path used them plan again.
 #include <cstdint>
 
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"

@@ -4,7 +4,7 @@
 // joint object's local space. The constraint is built from the bodies' poses when both are in the world,
 // so author ragdolls in their rest pose; bodies joined this way do not collide with each other unless
 // enableCollision is set.
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/types.hpp"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/check.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/math.hpp"
 #include "engine/physics/internal/world.hpp"

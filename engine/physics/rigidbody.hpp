@@ -3,7 +3,7 @@
 // after each step; kinematic bodies follow their transform (bones driven by animation) and push dynamic
 // bodies on the way. The first enabled non-trigger collider on the same object gives the body its shape and
 // its centre of mass (the collider's centre); a body without one keeps its state but touches nothing.
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/types.hpp"
 

@@ -2,7 +2,7 @@
 // The headless runner's closing summary: the game adds its keys ("player", "round", ...) here.
 #include <functional>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace eng::summary {
 

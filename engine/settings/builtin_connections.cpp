@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/mixer.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/text.hpp"

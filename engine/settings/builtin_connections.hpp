@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/render/render_types.hpp"
 #include "engine/settings/connection.hpp"
 

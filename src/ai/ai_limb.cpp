@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ai/ai_agent.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/math.hpp"
@@ -12,6 +13,17 @@
 #include "engine/settings/settings_collection.hpp"
 
 namespace holdout {
+
+void VKLAILimb::describe(eng::Fields<VKLAILimb>& f) {
+  f.field("limbType", &VKLAILimb::limbType);
+  f.field("mainAI", &VKLAILimb::mainAI);
+  f.field("damageMultiplier", &VKLAILimb::damageMultiplier);
+  f.field("hasHeadExplode", &VKLAILimb::hasHeadExplode);
+  f.field("OnMainAIKilled", &VKLAILimb::OnMainAIKilled);
+  f.field("OnEnabled", &VKLAILimb::OnEnabled);
+  f.field("hitEffects", &VKLAILimb::hitEffects);
+  f.field("explodedHead", &VKLAILimb::explodedHead);
+}
 
 namespace {
 constexpr eng::vec3 kForward{0, 0, 1};

@@ -9,7 +9,7 @@
 #include "core/hittable.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/event_list.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 
@@ -48,16 +48,7 @@ class VKLAILimb : public eng::Component, public IHittable {
   void onEnable() override;
   void validate(eng::LoadReport& report) override;
 
-  static void describe(eng::Fields<VKLAILimb>& f) {
-    f.field("limbType", &VKLAILimb::limbType);
-    f.field("mainAI", &VKLAILimb::mainAI);
-    f.field("damageMultiplier", &VKLAILimb::damageMultiplier);
-    f.field("hasHeadExplode", &VKLAILimb::hasHeadExplode);
-    f.field("OnMainAIKilled", &VKLAILimb::OnMainAIKilled);
-    f.field("OnEnabled", &VKLAILimb::OnEnabled);
-    f.field("hitEffects", &VKLAILimb::hitEffects);
-    f.field("explodedHead", &VKLAILimb::explodedHead);
-  }
+  static void describe(eng::Fields<VKLAILimb>& f);
 };
 
 }  // namespace holdout

@@ -1,6 +1,7 @@
 #include "ai/ai_spawn_zone.hpp"
 
 #include "ai/ai_wave_system.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"

@@ -6,6 +6,7 @@
 #include "ai/zombie_profiles.hpp"
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/random.hpp"
 #include "engine/scene/template.hpp"

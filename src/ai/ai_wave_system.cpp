@@ -8,6 +8,7 @@
 #include "ai/round_summary.hpp"
 #include "ai/zombie_profiles.hpp"
 #include "engine/audio/audio_source.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/math.hpp"

@@ -12,7 +12,7 @@
 #include "ai/ai_wave_ui.hpp"
 #include "core/gameplay_events.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/obscured.hpp"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ai/ai_wave_data.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/text.hpp"
 #include "engine/core/time.hpp"

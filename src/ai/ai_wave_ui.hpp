@@ -5,7 +5,7 @@
 // size, blinks white while the pause runs, turns into the coming round's number and flies back.
 #include <string>
 
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/routine.hpp"

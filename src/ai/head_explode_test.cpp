@@ -1,6 +1,14 @@
 #include "ai/head_explode_test.hpp"
 
+#include "engine/core/fields.hpp"
+
 namespace holdout {
+
+void AIHeadExplodeTest::describe(eng::Fields<AIHeadExplodeTest>& f) {
+  f.field("headExplodeObject", &AIHeadExplodeTest::headExplodeObject);
+  f.field("headBones", &AIHeadExplodeTest::headBones);
+  f.field("headExplodeParticles", &AIHeadExplodeTest::headExplodeParticles);
+}
 
 void AIHeadExplodeTest::start() {
   if (eng::GameObject* g = headExplodeObject.get()) g->setActive(false);

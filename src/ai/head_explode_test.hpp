@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/hittable.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/render/particle_system.hpp"
@@ -23,11 +23,7 @@ class AIHeadExplodeTest : public eng::Component, public IHittable {
 
   void start() override;
 
-  static void describe(eng::Fields<AIHeadExplodeTest>& f) {
-    f.field("headExplodeObject", &AIHeadExplodeTest::headExplodeObject);
-    f.field("headBones", &AIHeadExplodeTest::headBones);
-    f.field("headExplodeParticles", &AIHeadExplodeTest::headExplodeParticles);
-  }
+  static void describe(eng::Fields<AIHeadExplodeTest>& f);
 };
 
 }  // namespace holdout

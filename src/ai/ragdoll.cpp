@@ -2,9 +2,18 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 
 namespace holdout {
+
+void RagdollController::describe(eng::Fields<RagdollController>& f) {
+  f.field("rigidbodies", &RagdollController::rigidbodies);
+  f.field("colliders", &RagdollController::colliders);
+  f.field("centerOfMass", &RagdollController::centerOfMass);
+}
+
+void VKLRagdoll::describe(eng::Fields<VKLRagdoll>& f) { f.field("ragdollController", &VKLRagdoll::ragdollController); }
 
 // ---- RagdollController ----
 

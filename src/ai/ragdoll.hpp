@@ -3,7 +3,7 @@
 // skeleton and simulated once switched on (death, explosions). The zombie behaviour drives the switch.
 #include <vector>
 
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
@@ -29,11 +29,7 @@ struct RagdollController {
   bool IsStable() const;
   eng::Rigidbody* CenterOfMass() const { return centerOfMass.get(); }
 
-  static void describe(eng::Fields<RagdollController>& f) {
-    f.field("rigidbodies", &RagdollController::rigidbodies);
-    f.field("colliders", &RagdollController::colliders);
-    f.field("centerOfMass", &RagdollController::centerOfMass);
-  }
+  static void describe(eng::Fields<RagdollController>& f);
 };
 
 class VKLRagdoll : public eng::Component {
@@ -55,7 +51,7 @@ class VKLRagdoll : public eng::Component {
 
   void validate(eng::LoadReport& report) override;
 
-  static void describe(eng::Fields<VKLRagdoll>& f) { f.field("ragdollController", &VKLRagdoll::ragdollController); }
+  static void describe(eng::Fields<VKLRagdoll>& f);
 
  private:
   bool ragdollActive = false;

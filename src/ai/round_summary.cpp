@@ -1,5 +1,7 @@
 #include "ai/round_summary.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "ai/ai_wave_system.hpp"
 #include "core/gameplay_events.hpp"
 #include "engine/core/engine.hpp"

@@ -8,6 +8,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
@@ -17,6 +18,19 @@
 #include "player/player_manager.hpp"
 
 namespace holdout {
+
+void VKLZombieAI::describe(eng::Fields<VKLZombieAI>& f) {
+  VKLAI::describe(f);
+  f.field("attackRate", &VKLZombieAI::attackRate).min(kAttackWindup);
+  f.field("attackRange", &VKLZombieAI::attackRange).min(0);
+  f.field("damage", &VKLZombieAI::damage).min(0);
+  f.field("ragdoll", &VKLZombieAI::ragdoll);
+  f.field("mainCollider", &VKLZombieAI::mainCollider);
+  f.field("possibleSpeedProfiles", &VKLZombieAI::possibleSpeedProfiles);
+  f.field("audioProfile", &VKLZombieAI::audioProfile);
+  f.field("spawnDelay", &VKLZombieAI::spawnDelay).min(0);
+  f.field("idleTimeout", &VKLZombieAI::idleTimeout).min(0);
+}
 
 namespace {
 const int kAttackIdHash = eng::Animator::hash("AttackID");

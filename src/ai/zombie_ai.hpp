@@ -13,7 +13,7 @@
 #include "ai/ragdoll.hpp"
 #include "ai/zombie_profiles.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/physics/collider.hpp"
@@ -71,18 +71,7 @@ class VKLZombieAI : public VKLAI {
   void onDisable() override;
   void validate(eng::LoadReport& r) override;
 
-  static void describe(eng::Fields<VKLZombieAI>& f) {
-    VKLAI::describe(f);
-    f.field("attackRate", &VKLZombieAI::attackRate).min(kAttackWindup);
-    f.field("attackRange", &VKLZombieAI::attackRange).min(0);
-    f.field("damage", &VKLZombieAI::damage).min(0);
-    f.field("ragdoll", &VKLZombieAI::ragdoll);
-    f.field("mainCollider", &VKLZombieAI::mainCollider);
-    f.field("possibleSpeedProfiles", &VKLZombieAI::possibleSpeedProfiles);
-    f.field("audioProfile", &VKLZombieAI::audioProfile);
-    f.field("spawnDelay", &VKLZombieAI::spawnDelay).min(0);
-    f.field("idleTimeout", &VKLZombieAI::idleTimeout).min(0);
-  }
+  static void describe(eng::Fields<VKLZombieAI>& f);
 
  protected:
   void UpdateAI() override;

@@ -4,12 +4,45 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/text.hpp"
 
 namespace holdout {
+
+void VKLZombieAISpeedProfile::describe(eng::Fields<VKLZombieAISpeedProfile>& f) {
+  f.field("animatorOverrideControllers", &VKLZombieAISpeedProfile::animatorOverrideControllers);
+  f.field("minSpeed", &VKLZombieAISpeedProfile::minSpeed).min(0);
+  f.field("maxSpeed", &VKLZombieAISpeedProfile::maxSpeed).min(0);
+  f.field("minWaveToUse", &VKLZombieAISpeedProfile::minWaveToUse);
+  f.field("maxWaveToUse", &VKLZombieAISpeedProfile::maxWaveToUse);
+}
+
+void AIHealthInfo::describe(eng::Fields<AIHealthInfo>& f) {
+  f.field("wave", &AIHealthInfo::wave);
+  f.field("healthValueAdded", &AIHealthInfo::healthValueAdded);
+  f.field("healthValueMultiplied", &AIHealthInfo::healthValueMultiplied);
+  f.field("healthValueSubtracted", &AIHealthInfo::healthValueSubtracted);
+  f.field("healthValueDivided", &AIHealthInfo::healthValueDivided);
+  f.field("healthCalculationCondition", &AIHealthInfo::healthCalculationCondition);
+  f.field("healthCalculation", &AIHealthInfo::healthCalculation);
+}
+
+void VKLZombieAIHealthProfile::describe(eng::Fields<VKLZombieAIHealthProfile>& f) {
+  f.field("healthInfos", &VKLZombieAIHealthProfile::healthInfos);
+  f.field("startHealth", &VKLZombieAIHealthProfile::startHealth).min(kMinTrackedHealth).max(kMaxTrackedHealth);
+  f.field("trackedHealth", &VKLZombieAIHealthProfile::trackedHealth);
+}
+
+void AIAudioProfile::describe(eng::Fields<AIAudioProfile>& f) {
+  f.field("idleClip", &AIAudioProfile::idleClip);
+  f.field("alertClip", &AIAudioProfile::alertClip);
+  f.field("attackClip", &AIAudioProfile::attackClip);
+  f.field("deathClip", &AIAudioProfile::deathClip);
+  f.field("nearbyClip", &AIAudioProfile::nearbyClip);
+}
 
 // ---- speed profile ----
 

@@ -9,7 +9,7 @@
 #include "engine/anim/controller.hpp"
 #include "engine/core/asset.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 
 namespace eng {
 class AudioSource;
@@ -35,13 +35,7 @@ class VKLZombieAISpeedProfile : public eng::Asset {
   std::int32_t MaxWaveToUse() const { return maxWaveToUse; }
   bool Suits(std::int32_t round) const { return minWaveToUse <= round && round <= maxWaveToUse; }
 
-  static void describe(eng::Fields<VKLZombieAISpeedProfile>& f) {
-    f.field("animatorOverrideControllers", &VKLZombieAISpeedProfile::animatorOverrideControllers);
-    f.field("minSpeed", &VKLZombieAISpeedProfile::minSpeed).min(0);
-    f.field("maxSpeed", &VKLZombieAISpeedProfile::maxSpeed).min(0);
-    f.field("minWaveToUse", &VKLZombieAISpeedProfile::minWaveToUse);
-    f.field("maxWaveToUse", &VKLZombieAISpeedProfile::maxWaveToUse);
-  }
+  static void describe(eng::Fields<VKLZombieAISpeedProfile>& f);
   void validate(eng::LoadReport& r) override;
 };
 
@@ -70,15 +64,7 @@ struct AIHealthInfo {
   // The health after this rule for that round; the same health when the condition does not hold.
   float Apply(float health, std::int32_t round) const;
 
-  static void describe(eng::Fields<AIHealthInfo>& f) {
-    f.field("wave", &AIHealthInfo::wave);
-    f.field("healthValueAdded", &AIHealthInfo::healthValueAdded);
-    f.field("healthValueMultiplied", &AIHealthInfo::healthValueMultiplied);
-    f.field("healthValueSubtracted", &AIHealthInfo::healthValueSubtracted);
-    f.field("healthValueDivided", &AIHealthInfo::healthValueDivided);
-    f.field("healthCalculationCondition", &AIHealthInfo::healthCalculationCondition);
-    f.field("healthCalculation", &AIHealthInfo::healthCalculation);
-  }
+  static void describe(eng::Fields<AIHealthInfo>& f);
 };
 
 class VKLZombieAIHealthProfile : public eng::Asset {
@@ -98,11 +84,7 @@ class VKLZombieAIHealthProfile : public eng::Asset {
   void UpdateHealth(std::int32_t round);
   float TrackedHealth() const { return trackedHealth; }
 
-  static void describe(eng::Fields<VKLZombieAIHealthProfile>& f) {
-    f.field("healthInfos", &VKLZombieAIHealthProfile::healthInfos);
-    f.field("startHealth", &VKLZombieAIHealthProfile::startHealth).min(kMinTrackedHealth).max(kMaxTrackedHealth);
-    f.field("trackedHealth", &VKLZombieAIHealthProfile::trackedHealth);
-  }
+  static void describe(eng::Fields<VKLZombieAIHealthProfile>& f);
   // Rules that cannot work (division by 0) are turned off with a report line each.
   void validate(eng::LoadReport& r) override;
 };
@@ -125,13 +107,7 @@ class AIAudioProfile : public eng::Asset {
   const eng::AudioClip* PlayAttack(eng::AudioSource& source) const { return attackClip.Play(source); }
   const eng::AudioClip* PlayDeath(eng::AudioSource& source) const { return deathClip.Play(source); }
 
-  static void describe(eng::Fields<AIAudioProfile>& f) {
-    f.field("idleClip", &AIAudioProfile::idleClip);
-    f.field("alertClip", &AIAudioProfile::alertClip);
-    f.field("attackClip", &AIAudioProfile::attackClip);
-    f.field("deathClip", &AIAudioProfile::deathClip);
-    f.field("nearbyClip", &AIAudioProfile::nearbyClip);
-  }
+  static void describe(eng::Fields<AIAudioProfile>& f);
 };
 
 }  // namespace holdout

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 
 namespace eng {
 class AudioClip;

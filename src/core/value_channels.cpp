@@ -4,7 +4,13 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/fields.hpp"
+
 namespace holdout {
+
+void BoolVariable::describe(eng::Fields<BoolVariable>& f) { f.field("value", &BoolVariable::value); }
+
+void Vector2Variable::describe(eng::Fields<Vector2Variable>& f) { f.field("value", &Vector2Variable::value); }
 
 namespace {
 // Channels are assets, which the scene loader's worker may create; the reset runs on the main thread.

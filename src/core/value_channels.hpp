@@ -18,7 +18,7 @@
 
 #include "engine/core/asset.hpp"
 #include "engine/core/event.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/math.hpp"
 
 namespace holdout {
@@ -35,7 +35,7 @@ class BoolVariable : public eng::Asset {
 
   eng::Event<bool> OnValueChanged;
 
-  static void describe(eng::Fields<BoolVariable>& f) { f.field("value", &BoolVariable::value); }
+  static void describe(eng::Fields<BoolVariable>& f);
 
  private:
   friend void resetTouchChannels();
@@ -52,7 +52,7 @@ class Vector2Variable : public eng::Asset {
   eng::vec2 Value() const { return value; }
   void SetValue(eng::vec2 v) { value = v; }
 
-  static void describe(eng::Fields<Vector2Variable>& f) { f.field("value", &Vector2Variable::value); }
+  static void describe(eng::Fields<Vector2Variable>& f);
 
  private:
   friend void resetTouchChannels();

@@ -3,7 +3,7 @@
 // Shift runs, left Ctrl toggles a crouch, Space jumps when something is just below the feet, and the mouse
 // turns the body and pitches the camera. It drives a CharacterMovement only through move(), with the
 // movement's own simulation switched off.
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 

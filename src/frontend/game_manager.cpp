@@ -1,6 +1,7 @@
 #include "frontend/game_manager.hpp"
 
 #include "core/user_name.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/prefs.hpp"
 #include "engine/core/random.hpp"
@@ -18,6 +19,16 @@
 #include "player/player_manager.hpp"
 
 namespace holdout {
+
+void VKLGameManager::describe(eng::Fields<VKLGameManager>& f) {
+  f.field("gameOverUI", &VKLGameManager::gameOverUI);
+  f.field("gameOverCutscene", &VKLGameManager::gameOverCutscene);
+  f.field("level", &VKLGameManager::level);
+  f.field("gameOverAudioSource", &VKLGameManager::gameOverAudioSource);
+  f.field("gameWonAudioClips", &VKLGameManager::gameWonAudioClips);
+  f.field("gameOverAudioClips", &VKLGameManager::gameOverAudioClips);
+  f.field("settingsProvider", &VKLGameManager::settingsProvider);
+}
 
 eng::InstanceSlot<VKLGameManager>& VKLGameManager::slot() {
   static eng::InstanceSlot<VKLGameManager> s;

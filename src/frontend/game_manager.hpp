@@ -17,7 +17,7 @@
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
@@ -62,15 +62,7 @@ class VKLGameManager : public eng::Component {
   void onEnable() override;
   void onDisable() override;
 
-  static void describe(eng::Fields<VKLGameManager>& f) {
-    f.field("gameOverUI", &VKLGameManager::gameOverUI);
-    f.field("gameOverCutscene", &VKLGameManager::gameOverCutscene);
-    f.field("level", &VKLGameManager::level);
-    f.field("gameOverAudioSource", &VKLGameManager::gameOverAudioSource);
-    f.field("gameWonAudioClips", &VKLGameManager::gameWonAudioClips);
-    f.field("gameOverAudioClips", &VKLGameManager::gameOverAudioClips);
-    f.field("settingsProvider", &VKLGameManager::settingsProvider);
-  }
+  static void describe(eng::Fields<VKLGameManager>& f);
 
  private:
   static eng::InstanceSlot<VKLGameManager>& slot();

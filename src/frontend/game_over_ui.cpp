@@ -1,11 +1,21 @@
 #include "frontend/game_over_ui.hpp"
 
+#include "engine/core/fields.hpp"
 #include "engine/core/text.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "frontend/load_scene_manager.hpp"
 #include "frontend/ui_menu.hpp"
 
 namespace holdout {
+
+void VKLGameOverUI::describe(eng::Fields<VKLGameOverUI>& f) {
+  f.field("title", &VKLGameOverUI::title);
+  f.field("username", &VKLGameOverUI::username);
+  f.field("kills", &VKLGameOverUI::kills);
+  f.field("points", &VKLGameOverUI::points);
+  f.field("round", &VKLGameOverUI::round);
+  f.field("backgroundColor", &VKLGameOverUI::backgroundColor);
+}
 
 namespace {
 void show(const eng::Ref<eng::ui::Text>& text, std::string value) {

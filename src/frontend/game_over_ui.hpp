@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/game_result.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
@@ -32,14 +32,7 @@ class VKLGameOverUI : public eng::Component {
   // clicks did to it, so Enter and a gamepad's A work at once.
   void update() override;
 
-  static void describe(eng::Fields<VKLGameOverUI>& f) {
-    f.field("title", &VKLGameOverUI::title);
-    f.field("username", &VKLGameOverUI::username);
-    f.field("kills", &VKLGameOverUI::kills);
-    f.field("points", &VKLGameOverUI::points);
-    f.field("round", &VKLGameOverUI::round);
-    f.field("backgroundColor", &VKLGameOverUI::backgroundColor);
-  }
+  static void describe(eng::Fields<VKLGameOverUI>& f);
 };
 
 }  // namespace holdout

@@ -1,6 +1,7 @@
 #include "frontend/key_sound_test.hpp"
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/action.hpp"
 #include "engine/platform/services.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/asset.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 
 namespace holdout {
 
@@ -16,10 +16,7 @@ class LeaderboardData : public eng::Asset {
   const std::string& LeaderboardName() const { return leaderboardName; }
   const std::string& PublicKey() const { return publicKey; }
 
-  static void describe(eng::Fields<LeaderboardData>& f) {
-    f.field("leaderboardName", &LeaderboardData::leaderboardName);
-    f.field("publicKey", &LeaderboardData::publicKey);
-  }
+  static void describe(eng::Fields<LeaderboardData>& f);
 };
 
 }  // namespace holdout

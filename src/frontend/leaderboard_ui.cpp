@@ -2,12 +2,28 @@
 
 #include <algorithm>
 
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
 #include "engine/pool/pool.hpp"
 #include "engine/scene/template.hpp"
 
 namespace holdout {
+
+void VKLLeaderboardUI::describe(eng::Fields<VKLLeaderboardUI>& f) {
+  f.field("username", &VKLLeaderboardUI::username);
+  f.field("score", &VKLLeaderboardUI::score);
+  f.field("rank", &VKLLeaderboardUI::rank);
+}
+
+void VKLLeaderboard::describe(eng::Fields<VKLLeaderboard>& f) {
+  f.field("leaderboardData", &VKLLeaderboard::leaderboardData);
+  f.field("leaderboardEntryPrefab", &VKLLeaderboard::leaderboardEntryPrefab);
+  f.field("leaderboardTitle", &VKLLeaderboard::leaderboardTitle);
+  f.field("leaderboardParent", &VKLLeaderboard::leaderboardParent);
+  f.field("maxDisplayEntries", &VKLLeaderboard::maxDisplayEntries).min(1);
+  f.field("currentDisplayRange", &VKLLeaderboard::currentDisplayRange);
+}
 
 std::string RankSuffix(int rank) {
   const int lastTwo = (rank < 0 ? -(rank % 100) : rank % 100);

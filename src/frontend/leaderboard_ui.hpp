@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
@@ -37,11 +37,7 @@ class VKLLeaderboardUI : public eng::Component {
   // three texts; the name is sanitized, capped and escaped first.
   void SetLeaderboardData(const std::string& userName, int scoreValue, const std::string& rankText);
 
-  static void describe(eng::Fields<VKLLeaderboardUI>& f) {
-    f.field("username", &VKLLeaderboardUI::username);
-    f.field("score", &VKLLeaderboardUI::score);
-    f.field("rank", &VKLLeaderboardUI::rank);
-  }
+  static void describe(eng::Fields<VKLLeaderboardUI>& f);
 };
 
 class VKLLeaderboard : public eng::Component {
@@ -69,14 +65,7 @@ class VKLLeaderboard : public eng::Component {
   eng::RequestId LatestRequest() const { return latest_; }
 
   void start() override;
-  static void describe(eng::Fields<VKLLeaderboard>& f) {
-    f.field("leaderboardData", &VKLLeaderboard::leaderboardData);
-    f.field("leaderboardEntryPrefab", &VKLLeaderboard::leaderboardEntryPrefab);
-    f.field("leaderboardTitle", &VKLLeaderboard::leaderboardTitle);
-    f.field("leaderboardParent", &VKLLeaderboard::leaderboardParent);
-    f.field("maxDisplayEntries", &VKLLeaderboard::maxDisplayEntries).min(1);
-    f.field("currentDisplayRange", &VKLLeaderboard::currentDisplayRange);
-  }
+  static void describe(eng::Fields<VKLLeaderboard>& f);
 
  private:
   void OnLeaderboardReceived(eng::RequestId id, std::vector<eng::LeaderboardEntry> entries);

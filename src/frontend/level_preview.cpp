@@ -1,11 +1,23 @@
 #include "frontend/level_preview.hpp"
 
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/template.hpp"
 #include "frontend/leaderboard_ui.hpp"
 #include "frontend/load_scene_manager.hpp"
 
 namespace holdout {
+
+void LevelPreviewUI::describe(eng::Fields<LevelPreviewUI>& f) {
+  f.field("levelName", &LevelPreviewUI::levelName);
+  f.field("levelDescription", &LevelPreviewUI::levelDescription);
+  f.field("levelPreviewImage", &LevelPreviewUI::levelPreviewImage);
+}
+
+void LevelPreviewButton::describe(eng::Fields<LevelPreviewButton>& f) {
+  f.field("buttonText", &LevelPreviewButton::buttonText);
+  f.field("button", &LevelPreviewButton::button);
+}
 
 void LevelPreviewData::describe(eng::Fields<LevelPreviewData>& f) {
   f.field("levelName", &LevelPreviewData::levelName).nonEmpty();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/ui/events.hpp"
@@ -41,11 +41,7 @@ struct LevelPreviewUI {
 
   void ShowPreview(const LevelPreviewData& data);
 
-  static void describe(eng::Fields<LevelPreviewUI>& f) {
-    f.field("levelName", &LevelPreviewUI::levelName);
-    f.field("levelDescription", &LevelPreviewUI::levelDescription);
-    f.field("levelPreviewImage", &LevelPreviewUI::levelPreviewImage);
-  }
+  static void describe(eng::Fields<LevelPreviewUI>& f);
 };
 
 class LevelPreviewButton;
@@ -93,10 +89,7 @@ class LevelPreviewButton : public eng::Component, public eng::ui::IPointerEnter,
   void onPointerEnter(const eng::ui::PointerEvent&) override { Show(); }
   void onSelect(const eng::ui::UiEvent&) override { Show(); }
 
-  static void describe(eng::Fields<LevelPreviewButton>& f) {
-    f.field("buttonText", &LevelPreviewButton::buttonText);
-    f.field("button", &LevelPreviewButton::button);
-  }
+  static void describe(eng::Fields<LevelPreviewButton>& f);
 
  private:
   void Show();

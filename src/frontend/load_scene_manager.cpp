@@ -3,12 +3,28 @@
 #include <utility>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/ui/ui_tweens.hpp"
 
 namespace holdout {
+
+void LoadingSceneTip::describe(eng::Fields<LoadingSceneTip>& f) { f.field("tips", &LoadingSceneTip::tips).nonEmpty(); }
+
+void LoadSceneManager::describe(eng::Fields<LoadSceneManager>& f) {
+  f.field("SceneName", &LoadSceneManager::SceneName);
+  f.field("LoadAdditively", &LoadSceneManager::LoadAdditively);
+  f.field("loadDelayed", &LoadSceneManager::loadDelayed);
+  f.field("loadOnStart", &LoadSceneManager::loadOnStart);
+  f.field("delay", &LoadSceneManager::delay).min(0);
+  f.field("tipData", &LoadSceneManager::tipData);
+  f.field("loadingScreen", &LoadSceneManager::loadingScreen);
+  f.field("loadingBar", &LoadSceneManager::loadingBar);
+  f.field("loadingTip", &LoadSceneManager::loadingTip);
+  f.field("background", &LoadSceneManager::background);
+}
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
@@ -34,7 +34,7 @@ class LoadingSceneTip : public eng::Asset {
   // One entry, uniformly at random; empty when the list is empty.
   std::string Tip() const;
 
-  static void describe(eng::Fields<LoadingSceneTip>& f) { f.field("tips", &LoadingSceneTip::tips).nonEmpty(); }
+  static void describe(eng::Fields<LoadingSceneTip>& f);
 };
 
 class LoadSceneManager : public eng::Component {
@@ -75,18 +75,7 @@ class LoadSceneManager : public eng::Component {
   void start() override;
   void onDestroy() override;
 
-  static void describe(eng::Fields<LoadSceneManager>& f) {
-    f.field("SceneName", &LoadSceneManager::SceneName);
-    f.field("LoadAdditively", &LoadSceneManager::LoadAdditively);
-    f.field("loadDelayed", &LoadSceneManager::loadDelayed);
-    f.field("loadOnStart", &LoadSceneManager::loadOnStart);
-    f.field("delay", &LoadSceneManager::delay).min(0);
-    f.field("tipData", &LoadSceneManager::tipData);
-    f.field("loadingScreen", &LoadSceneManager::loadingScreen);
-    f.field("loadingBar", &LoadSceneManager::loadingBar);
-    f.field("loadingTip", &LoadSceneManager::loadingTip);
-    f.field("background", &LoadSceneManager::background);
-  }
+  static void describe(eng::Fields<LoadSceneManager>& f);
 
  private:
   bool Begin(const std::string& sceneName);

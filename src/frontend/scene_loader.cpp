@@ -1,10 +1,37 @@
 #include "frontend/scene_loader.hpp"
 
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/template.hpp"
 #include "frontend/load_scene_manager.hpp"
 
 namespace holdout {
+
+void SceneloadData::describe(eng::Fields<SceneloadData>& f) {
+  f.field("sceneName", &SceneloadData::sceneName).nonEmpty();
+  f.field("sceneDescription", &SceneloadData::sceneDescription);
+  f.field("scenePreviewImage", &SceneloadData::scenePreviewImage);
+}
+
+void ScenePreviewUI::describe(eng::Fields<ScenePreviewUI>& f) {
+  f.field("sceneNameText", &ScenePreviewUI::sceneNameText);
+  f.field("sceneDescriptionText", &ScenePreviewUI::sceneDescriptionText);
+  f.field("scenePreviewImage", &ScenePreviewUI::scenePreviewImage);
+}
+
+void SceneloadButton::describe(eng::Fields<SceneloadButton>& f) {
+  f.field("sceneloadData", &SceneloadButton::sceneloadData);
+  f.field("scenePreviewUI", &SceneloadButton::scenePreviewUI);
+  f.field("button", &SceneloadButton::button);
+  f.field("sceneNameText", &SceneloadButton::sceneNameText);
+}
+
+void SceneloaderManager::describe(eng::Fields<SceneloaderManager>& f) {
+  f.field("sceneloadData", &SceneloaderManager::sceneloadData);
+  f.field("sceneLoadButtonPrefab", &SceneloaderManager::sceneLoadButtonPrefab);
+  f.field("sceneLoadButtonParent", &SceneloaderManager::sceneLoadButtonParent);
+  f.field("scenePreviewUI", &SceneloaderManager::scenePreviewUI);
+}
 
 void ScenePreviewUI::ShowPreview(const SceneloadData& data) {
   if (eng::ui::Text* t = sceneNameText.get()) t->setText(data.sceneName);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/ui/events.hpp"
@@ -21,11 +21,7 @@ class SceneloadData : public eng::Asset {
   std::string sceneDescription;
   eng::AssetRef<const eng::ui::Sprite> scenePreviewImage;
 
-  static void describe(eng::Fields<SceneloadData>& f) {
-    f.field("sceneName", &SceneloadData::sceneName).nonEmpty();
-    f.field("sceneDescription", &SceneloadData::sceneDescription);
-    f.field("scenePreviewImage", &SceneloadData::scenePreviewImage);
-  }
+  static void describe(eng::Fields<SceneloadData>& f);
 };
 
 struct ScenePreviewUI {
@@ -35,11 +31,7 @@ struct ScenePreviewUI {
 
   void ShowPreview(const SceneloadData& data);
 
-  static void describe(eng::Fields<ScenePreviewUI>& f) {
-    f.field("sceneNameText", &ScenePreviewUI::sceneNameText);
-    f.field("sceneDescriptionText", &ScenePreviewUI::sceneDescriptionText);
-    f.field("scenePreviewImage", &ScenePreviewUI::scenePreviewImage);
-  }
+  static void describe(eng::Fields<ScenePreviewUI>& f);
 };
 
 class SceneloadButton : public eng::Component, public eng::ui::IPointerEnter {
@@ -55,12 +47,7 @@ class SceneloadButton : public eng::Component, public eng::ui::IPointerEnter {
 
   void onPointerEnter(const eng::ui::PointerEvent&) override;
 
-  static void describe(eng::Fields<SceneloadButton>& f) {
-    f.field("sceneloadData", &SceneloadButton::sceneloadData);
-    f.field("scenePreviewUI", &SceneloadButton::scenePreviewUI);
-    f.field("button", &SceneloadButton::button);
-    f.field("sceneNameText", &SceneloadButton::sceneNameText);
-  }
+  static void describe(eng::Fields<SceneloadButton>& f);
 };
 
 class SceneloaderManager : public eng::Component {
@@ -73,12 +60,7 @@ class SceneloaderManager : public eng::Component {
   void CreateSceneButtons();
   void start() override { CreateSceneButtons(); }
 
-  static void describe(eng::Fields<SceneloaderManager>& f) {
-    f.field("sceneloadData", &SceneloaderManager::sceneloadData);
-    f.field("sceneLoadButtonPrefab", &SceneloaderManager::sceneLoadButtonPrefab);
-    f.field("sceneLoadButtonParent", &SceneloaderManager::sceneLoadButtonParent);
-    f.field("scenePreviewUI", &SceneloaderManager::scenePreviewUI);
-  }
+  static void describe(eng::Fields<SceneloaderManager>& f);
 };
 
 }  // namespace holdout

@@ -1,5 +1,7 @@
 #include "frontend/scene_summary.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/engine.hpp"
 #include "engine/platform/summary.hpp"
 #include "engine/scene/scene_loader.hpp"

@@ -2,7 +2,7 @@
 // The runner's summary keys for scene changes: "scene" becomes the scene the run ended in (a run that
 // starts in the main menu and plays a level reports the level), and "loadingScreen" tells whether the
 // loading screen is still up.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace holdout {
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/registry.hpp"
@@ -10,6 +11,27 @@
 #include "frontend/ui_audio_manager.hpp"
 
 namespace holdout {
+
+void UIElementEvent::describe(eng::Fields<UIElementEvent>& f) {
+  f.field("eventType", &UIElementEvent::eventType);
+  f.field("hoverEvent", &UIElementEvent::hoverEvent);
+  f.field("expandedScale", &UIElementEvent::expandedScale);
+  f.field("expandTweenType", &UIElementEvent::expandTweenType);
+  f.field("shrinkTweenType", &UIElementEvent::shrinkTweenType);
+  f.field("bounceTweenType", &UIElementEvent::bounceTweenType);
+  f.field("expandTime", &UIElementEvent::expandTime).min(0);
+  f.field("shrinkTime", &UIElementEvent::shrinkTime).min(0);
+  f.field("bounceTime", &UIElementEvent::bounceTime).min(0);
+  f.field("randomPitch", &UIElementEvent::randomPitch);
+  f.field("audioClips", &UIElementEvent::audioClips);
+  f.field("customEvent", &UIElementEvent::customEvent);
+}
+
+void UIElementData::describe(eng::Fields<UIElementData>& f) {
+  f.field("UIElementEvents", &UIElementData::UIElementEvents);
+}
+
+void UIElement::describe(eng::Fields<UIElement>& f) { f.field("UIElementData", &UIElement::UIElementDataAsset); }
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/event_list.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/tween/ease.hpp"
@@ -41,27 +41,14 @@ struct UIElementEvent {
   // Runs this response on the target, whose rest scale is `originalScale`.
   void PlayEvent(eng::GameObject& target, eng::vec3 originalScale);
 
-  static void describe(eng::Fields<UIElementEvent>& f) {
-    f.field("eventType", &UIElementEvent::eventType);
-    f.field("hoverEvent", &UIElementEvent::hoverEvent);
-    f.field("expandedScale", &UIElementEvent::expandedScale);
-    f.field("expandTweenType", &UIElementEvent::expandTweenType);
-    f.field("shrinkTweenType", &UIElementEvent::shrinkTweenType);
-    f.field("bounceTweenType", &UIElementEvent::bounceTweenType);
-    f.field("expandTime", &UIElementEvent::expandTime).min(0);
-    f.field("shrinkTime", &UIElementEvent::shrinkTime).min(0);
-    f.field("bounceTime", &UIElementEvent::bounceTime).min(0);
-    f.field("randomPitch", &UIElementEvent::randomPitch);
-    f.field("audioClips", &UIElementEvent::audioClips);
-    f.field("customEvent", &UIElementEvent::customEvent);
-  }
+  static void describe(eng::Fields<UIElementEvent>& f);
 };
 
 // A feedback style shared by every control that uses it.
 class UIElementData : public eng::Asset {
  public:
   std::vector<UIElementEvent> UIElementEvents;
-  static void describe(eng::Fields<UIElementData>& f) { f.field("UIElementEvents", &UIElementData::UIElementEvents); }
+  static void describe(eng::Fields<UIElementData>& f);
 };
 
 class UIElement : public eng::Component,
@@ -92,7 +79,7 @@ class UIElement : public eng::Component,
   void onDeselect(const eng::ui::UiEvent&) override { SetHighlight(selected_, false); }
   void onSubmit(const eng::ui::UiEvent&) override { Play(UIElementEventType::Click); }
 
-  static void describe(eng::Fields<UIElement>& f) { f.field("UIElementData", &UIElement::UIElementDataAsset); }
+  static void describe(eng::Fields<UIElement>& f);
 
  private:
   void SetHighlight(bool& flag, bool on);

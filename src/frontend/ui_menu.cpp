@@ -1,12 +1,24 @@
 #include "frontend/ui_menu.hpp"
 
 #include "engine/core/app.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/action.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/ui.hpp"
 
 namespace holdout {
+
+void UIMenu::describe(eng::Fields<UIMenu>& f) {
+  f.field("menuName", &UIMenu::menuName);
+  f.field("isOpen", &UIMenu::isOpen);
+  f.field("backButton", &UIMenu::backButton);
+}
+
+void UIMenuManager::describe(eng::Fields<UIMenuManager>& f) {
+  f.field("defaultMenu", &UIMenuManager::defaultMenu);
+  f.field("Menus", &UIMenuManager::Menus);
+}
 
 bool SelectFirstControl(eng::GameObject& root) {
   eng::ui::EventSystem* es = eng::ui::EventSystem::current();

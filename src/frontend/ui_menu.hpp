@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/ui/selectable.hpp"
@@ -35,11 +35,7 @@ class UIMenu : public eng::Component {
   void onEnable() override { selectPending_ = true; }
   void update() override;
 
-  static void describe(eng::Fields<UIMenu>& f) {
-    f.field("menuName", &UIMenu::menuName);
-    f.field("isOpen", &UIMenu::isOpen);
-    f.field("backButton", &UIMenu::backButton);
-  }
+  static void describe(eng::Fields<UIMenu>& f);
 
   bool isOpen = false;
 
@@ -60,10 +56,7 @@ class UIMenuManager : public eng::Component {
 
   void start() override;
 
-  static void describe(eng::Fields<UIMenuManager>& f) {
-    f.field("defaultMenu", &UIMenuManager::defaultMenu);
-    f.field("Menus", &UIMenuManager::Menus);
-  }
+  static void describe(eng::Fields<UIMenuManager>& f);
 };
 
 // Quits the application; bound to a menu's Quit button.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/check.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/time.hpp"
 
 namespace holdout {

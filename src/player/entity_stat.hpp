@@ -9,7 +9,7 @@
 //   rate; with a positive rate, degeneration fills it.
 // - Only regeneration has a delay multiplier; degeneration has none.
 #include "engine/core/event_list.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 
 namespace holdout {
 

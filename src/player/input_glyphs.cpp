@@ -1,5 +1,6 @@
 #include "player/input_glyphs.hpp"
 
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
 #include "engine/platform/services.hpp"
@@ -7,6 +8,28 @@
 #include "player/player_input.hpp"
 
 namespace holdout {
+
+void TMPSpriteAssets::describe(eng::Fields<TMPSpriteAssets>& f) {
+  f.field("keyboardMouseSpriteAsset", &TMPSpriteAssets::keyboardMouseSpriteAsset);
+  f.field("xboxSpriteAsset", &TMPSpriteAssets::xboxSpriteAsset);
+  f.field("playstationSpriteAsset", &TMPSpriteAssets::playstationSpriteAsset);
+}
+
+void InputBindingConnectionData::describe(eng::Fields<InputBindingConnectionData>& f) {
+  f.field("inputActions", &InputBindingConnectionData::inputActions);
+  f.field("action", &InputBindingConnectionData::action);
+  f.field("bindingIndex", &InputBindingConnectionData::bindingIndex).min(0);
+}
+
+void SettingsProviderConverterData::describe(eng::Fields<SettingsProviderConverterData>& f) {
+  f.field("inputActionName", &SettingsProviderConverterData::inputActionName);
+  f.field("inputBindingKeyboardMouse", &SettingsProviderConverterData::inputBindingKeyboardMouse);
+  f.field("inputBindingGamepad", &SettingsProviderConverterData::inputBindingGamepad);
+}
+
+void SettingsProviderConverter::describe(eng::Fields<SettingsProviderConverter>& f) {
+  f.field("settingsProviderConverterData", &SettingsProviderConverter::settingsProviderConverterData);
+}
 
 const eng::ui::SpriteSet* TMPSpriteAssets::GetSpriteAsset(ControlType type) const {
   switch (type) {

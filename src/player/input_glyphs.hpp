@@ -12,7 +12,7 @@
 
 #include "engine/core/asset.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/input/action.hpp"
 #include "engine/settings/connection.hpp"
 #include "engine/ui/sprite.hpp"
@@ -30,11 +30,7 @@ class TMPSpriteAssets : public eng::Asset {
   // Mobile has no set: touch buttons carry their own pictures. Null when the set is not filled in.
   const eng::ui::SpriteSet* GetSpriteAsset(ControlType type) const;
 
-  static void describe(eng::Fields<TMPSpriteAssets>& f) {
-    f.field("keyboardMouseSpriteAsset", &TMPSpriteAssets::keyboardMouseSpriteAsset);
-    f.field("xboxSpriteAsset", &TMPSpriteAssets::xboxSpriteAsset);
-    f.field("playstationSpriteAsset", &TMPSpriteAssets::playstationSpriteAsset);
-  }
+  static void describe(eng::Fields<TMPSpriteAssets>& f);
 };
 
 // One binding of an action, named in data by the action ("Interact" or "Player/Interact") and the binding
@@ -48,11 +44,7 @@ struct InputBindingConnectionData {
   // when the action does not exist. Made on first use and again when the action it read is gone.
   eng::Connection<std::string>* Connection() const;
 
-  static void describe(eng::Fields<InputBindingConnectionData>& f) {
-    f.field("inputActions", &InputBindingConnectionData::inputActions);
-    f.field("action", &InputBindingConnectionData::action);
-    f.field("bindingIndex", &InputBindingConnectionData::bindingIndex).min(0);
-  }
+  static void describe(eng::Fields<InputBindingConnectionData>& f);
 
  private:
   mutable std::shared_ptr<eng::InputBindingConnection> connection_;
@@ -66,11 +58,7 @@ struct SettingsProviderConverterData {
   // Xbox and PlayStation read the gamepad binding; every other kind the keyboard-and-mouse one.
   eng::Connection<std::string>* GetBindingConnection(ControlType type) const;
 
-  static void describe(eng::Fields<SettingsProviderConverterData>& f) {
-    f.field("inputActionName", &SettingsProviderConverterData::inputActionName);
-    f.field("inputBindingKeyboardMouse", &SettingsProviderConverterData::inputBindingKeyboardMouse);
-    f.field("inputBindingGamepad", &SettingsProviderConverterData::inputBindingGamepad);
-  }
+  static void describe(eng::Fields<SettingsProviderConverterData>& f);
 };
 
 class SettingsProviderConverter : public eng::Asset {
@@ -80,9 +68,7 @@ class SettingsProviderConverter : public eng::Asset {
   // The first entry whose action name equals the name exactly; null when none does.
   const SettingsProviderConverterData* GetData(std::string_view actionName) const;
 
-  static void describe(eng::Fields<SettingsProviderConverter>& f) {
-    f.field("settingsProviderConverterData", &SettingsProviderConverter::settingsProviderConverterData);
-  }
+  static void describe(eng::Fields<SettingsProviderConverter>& f);
 };
 
 // The sprite name of a control path: "<Gamepad>/" and "<Keyboard>/" removed wherever they occur; other

@@ -5,7 +5,7 @@
 // with the perk machines.
 #include "core/hit_effect.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "player/player_item.hpp"
 
 namespace holdout {
@@ -18,10 +18,7 @@ class VKLPerkData : public VKLPlayerItem {
 
   VKLHitEffect* HitEffect() const { return hitEffect.get(); }
 
-  static void describe(eng::Fields<VKLPerkData>& f) {
-    VKLPlayerItem::describe(f);
-    f.field("hitEffect", &VKLPerkData::hitEffect);
-  }
+  static void describe(eng::Fields<VKLPerkData>& f);
 };
 
 }  // namespace holdout

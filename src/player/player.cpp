@@ -1,9 +1,25 @@
 #include "player/player.hpp"
 
 #include "core/user_name.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 
 namespace holdout {
+
+void VKLPlayer::describe(eng::Fields<VKLPlayer>& f) {
+  f.field("settingsProvider", &VKLPlayer::settingsProvider);
+  f.field("inventory", &VKLPlayer::inventory);
+  f.field("fpCam", &VKLPlayer::fpCam);
+  f.field("pchAnimator", &VKLPlayer::pchAnimator);
+  f.field("playerValues", &VKLPlayer::playerValues);
+  f.field("playerCharacter", &VKLPlayer::playerCharacter);
+  f.field("playerVitals", &VKLPlayer::playerVitals);
+  f.field("playerInput", &VKLPlayer::playerInput);
+  f.field("playerAudioSource", &VKLPlayer::playerAudioSource);
+  f.field("playerTransformOverride", &VKLPlayer::playerTransformOverride);
+  f.field("characterKinematics", &VKLPlayer::characterKinematics);
+  f.field("audioProfile", &VKLPlayer::audioProfile);
+}
 
 namespace {
 template <class T>

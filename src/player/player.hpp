@@ -11,7 +11,7 @@
 
 #include "core/ai_target.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
@@ -81,20 +81,7 @@ class VKLPlayer : public eng::Component, public IPlayerHub, public IAITarget {
 
   void awake() override;
 
-  static void describe(eng::Fields<VKLPlayer>& f) {
-    f.field("settingsProvider", &VKLPlayer::settingsProvider);
-    f.field("inventory", &VKLPlayer::inventory);
-    f.field("fpCam", &VKLPlayer::fpCam);
-    f.field("pchAnimator", &VKLPlayer::pchAnimator);
-    f.field("playerValues", &VKLPlayer::playerValues);
-    f.field("playerCharacter", &VKLPlayer::playerCharacter);
-    f.field("playerVitals", &VKLPlayer::playerVitals);
-    f.field("playerInput", &VKLPlayer::playerInput);
-    f.field("playerAudioSource", &VKLPlayer::playerAudioSource);
-    f.field("playerTransformOverride", &VKLPlayer::playerTransformOverride);
-    f.field("characterKinematics", &VKLPlayer::characterKinematics);
-    f.field("audioProfile", &VKLPlayer::audioProfile);
-  }
+  static void describe(eng::Fields<VKLPlayer>& f);
 
  private:
   eng::Ref<eng::SettingsProvider> settingsProvider;   // kept for the settings rows; the hub reads none

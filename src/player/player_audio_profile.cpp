@@ -2,10 +2,16 @@
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/random.hpp"
 
 namespace holdout {
+
+void VKLPlayerAudioProfile::describe(eng::Fields<VKLPlayerAudioProfile>& f) {
+  f.field("deathSounds", &VKLPlayerAudioProfile::deathSounds);
+  f.field("damageSounds", &VKLPlayerAudioProfile::damageSounds);
+}
 
 namespace {
 const eng::AudioClip* pick(const std::vector<eng::AssetRef<const eng::AudioClip>>& clips) {

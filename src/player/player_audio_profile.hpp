@@ -5,7 +5,7 @@
 
 #include "engine/core/asset.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 
 namespace eng {
 class AudioClip;
@@ -29,10 +29,7 @@ class VKLPlayerAudioProfile : public eng::Asset {
 
   void validate(eng::LoadReport& r) override;
 
-  static void describe(eng::Fields<VKLPlayerAudioProfile>& f) {
-    f.field("deathSounds", &VKLPlayerAudioProfile::deathSounds);
-    f.field("damageSounds", &VKLPlayerAudioProfile::damageSounds);
-  }
+  static void describe(eng::Fields<VKLPlayerAudioProfile>& f);
 };
 
 }  // namespace holdout

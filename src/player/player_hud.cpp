@@ -6,6 +6,7 @@
 
 #include "engine/core/check.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
 #include "engine/pool/pool.hpp"
@@ -14,6 +15,30 @@
 #include "engine/ui/ui_tweens.hpp"
 
 namespace holdout {
+
+void UIStatBar::describe(eng::Fields<UIStatBar>& f) {
+  f.field("mainSlider", &UIStatBar::mainSlider);
+  f.field("mainEaseType", &UIStatBar::mainEaseType);
+  f.field("mainSliderTweenSpeed", &UIStatBar::mainSliderTweenSpeed).min(0);
+  f.field("tweenSlider", &UIStatBar::tweenSlider);
+  f.field("tweenEaseType", &UIStatBar::tweenEaseType);
+  f.field("tweenSliderTweenSpeed", &UIStatBar::tweenSliderTweenSpeed).min(0);
+}
+
+void VKLPlayerUI::describe(eng::Fields<VKLPlayerUI>& f) {
+  f.field("pointsText", &VKLPlayerUI::pointsText);
+  f.field("interactionText", &VKLPlayerUI::interactionText);
+  f.field("ammoText", &VKLPlayerUI::ammoText);
+  f.field("fireModeText", &VKLPlayerUI::fireModeText);
+  f.field("staminaBar", &VKLPlayerUI::staminaBar);
+  f.field("healthBar", &VKLPlayerUI::healthBar);
+  f.field("vignetteScreen", &VKLPlayerUI::vignetteScreen);
+  f.field("bloodScreen", &VKLPlayerUI::bloodScreen);
+  f.field("perkUIHolder", &VKLPlayerUI::perkUIHolder);
+  f.field("powerupUIHolder", &VKLPlayerUI::powerupUIHolder);
+  f.field("throwableUIHolder", &VKLPlayerUI::throwableUIHolder);
+  f.field("throwableUIPrefab", &VKLPlayerUI::throwableUIPrefab);
+}
 
 eng::InstanceSlot<IPlayerHud>& IPlayerHud::Slot() {
   static eng::InstanceSlot<IPlayerHud> slot;

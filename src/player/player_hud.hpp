@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/tween/ease.hpp"
@@ -67,14 +67,7 @@ struct UIStatBar {
   // Cancels the bar's running tweens, eases the main fill to the value, then the trailing fill.
   void TweenValue(float value);
 
-  static void describe(eng::Fields<UIStatBar>& f) {
-    f.field("mainSlider", &UIStatBar::mainSlider);
-    f.field("mainEaseType", &UIStatBar::mainEaseType);
-    f.field("mainSliderTweenSpeed", &UIStatBar::mainSliderTweenSpeed).min(0);
-    f.field("tweenSlider", &UIStatBar::tweenSlider);
-    f.field("tweenEaseType", &UIStatBar::tweenEaseType);
-    f.field("tweenSliderTweenSpeed", &UIStatBar::tweenSliderTweenSpeed).min(0);
-  }
+  static void describe(eng::Fields<UIStatBar>& f);
 };
 
 // The level's HUD canvas: points, ammunition, fire mode, the interaction prompt, the stat bars, the
@@ -121,20 +114,7 @@ class VKLPlayerUI : public eng::Component, public IPlayerHud, public IWeaponHud 
   void awake() override;
   void onDestroy() override;
 
-  static void describe(eng::Fields<VKLPlayerUI>& f) {
-    f.field("pointsText", &VKLPlayerUI::pointsText);
-    f.field("interactionText", &VKLPlayerUI::interactionText);
-    f.field("ammoText", &VKLPlayerUI::ammoText);
-    f.field("fireModeText", &VKLPlayerUI::fireModeText);
-    f.field("staminaBar", &VKLPlayerUI::staminaBar);
-    f.field("healthBar", &VKLPlayerUI::healthBar);
-    f.field("vignetteScreen", &VKLPlayerUI::vignetteScreen);
-    f.field("bloodScreen", &VKLPlayerUI::bloodScreen);
-    f.field("perkUIHolder", &VKLPlayerUI::perkUIHolder);
-    f.field("powerupUIHolder", &VKLPlayerUI::powerupUIHolder);
-    f.field("throwableUIHolder", &VKLPlayerUI::throwableUIHolder);
-    f.field("throwableUIPrefab", &VKLPlayerUI::throwableUIPrefab);
-  }
+  static void describe(eng::Fields<VKLPlayerUI>& f);
 
   eng::Ref<eng::ui::Text> pointsText;
   eng::Ref<eng::ui::Text> interactionText;

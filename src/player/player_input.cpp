@@ -1,5 +1,6 @@
 #include "player/player_input.hpp"
 
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
 #include "engine/input/input.hpp"
@@ -10,6 +11,19 @@
 #include "player/player_vitals.hpp"
 
 namespace holdout {
+
+void VKLPlayerInput::describe(eng::Fields<VKLPlayerInput>& f) {
+  f.field("vklPlayerInputActions", &VKLPlayerInput::vklPlayerInputActions);
+  f.field("playerInventory", &VKLPlayerInput::playerInventory);
+  f.field("playerInteraction", &VKLPlayerInput::playerInteraction);
+  f.field("playerQuickMelee", &VKLPlayerInput::playerQuickMelee);
+  f.field("playerQuickGrenade", &VKLPlayerInput::playerQuickGrenade);
+  f.field("currentControlType", &VKLPlayerInput::currentControlType);
+  f.field("spriteAssets", &VKLPlayerInput::spriteAssets);
+  f.field("forceKeyboardMouseUI", &VKLPlayerInput::forceKeyboardMouseUI);
+  f.field("forceXboxUI", &VKLPlayerInput::forceXboxUI);
+  f.field("forcePlaystationUI", &VKLPlayerInput::forcePlaystationUI);
+}
 
 namespace {
 constexpr std::string_view kSony = "Sony Interactive Entertainment";

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/input/action.hpp"
@@ -63,18 +63,7 @@ class VKLPlayerInput : public eng::Component {
   void onEnable() override;
   void onDisable() override;
 
-  static void describe(eng::Fields<VKLPlayerInput>& f) {
-    f.field("vklPlayerInputActions", &VKLPlayerInput::vklPlayerInputActions);
-    f.field("playerInventory", &VKLPlayerInput::playerInventory);
-    f.field("playerInteraction", &VKLPlayerInput::playerInteraction);
-    f.field("playerQuickMelee", &VKLPlayerInput::playerQuickMelee);
-    f.field("playerQuickGrenade", &VKLPlayerInput::playerQuickGrenade);
-    f.field("currentControlType", &VKLPlayerInput::currentControlType);
-    f.field("spriteAssets", &VKLPlayerInput::spriteAssets);
-    f.field("forceKeyboardMouseUI", &VKLPlayerInput::forceKeyboardMouseUI);
-    f.field("forceXboxUI", &VKLPlayerInput::forceXboxUI);
-    f.field("forcePlaystationUI", &VKLPlayerInput::forcePlaystationUI);
-  }
+  static void describe(eng::Fields<VKLPlayerInput>& f);
 
  private:
   void OnFire(const eng::ActionContext&);

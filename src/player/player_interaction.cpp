@@ -1,5 +1,6 @@
 #include "player/player_interaction.hpp"
 
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics.hpp"
@@ -11,6 +12,15 @@
 #include "player/player_inventory.hpp"
 
 namespace holdout {
+
+void VKLPlayerInteraction::describe(eng::Fields<VKLPlayerInteraction>& f) {
+  f.field("interactionDistance", &VKLPlayerInteraction::interactionDistance).min(0);
+  f.field("interactionOrigin", &VKLPlayerInteraction::interactionOrigin);
+  f.field("inputActions", &VKLPlayerInteraction::inputActions);
+  f.field("player", &VKLPlayerInteraction::player);
+  f.field("settingsProvider", &VKLPlayerInteraction::settingsProvider);
+  f.field("settingsProviderConverter", &VKLPlayerInteraction::settingsProviderConverter);
+}
 
 VKLPlayer* VKLPlayerInteraction::hub() {
   if (VKLPlayer* p = player.get()) return p;

@@ -9,7 +9,7 @@
 
 #include "core/interactable.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/input/action.hpp"
@@ -48,14 +48,7 @@ class VKLPlayerInteraction : public eng::Component, public IPlayerInteraction {
   void update() override;
   void onDisable() override;
 
-  static void describe(eng::Fields<VKLPlayerInteraction>& f) {
-    f.field("interactionDistance", &VKLPlayerInteraction::interactionDistance).min(0);
-    f.field("interactionOrigin", &VKLPlayerInteraction::interactionOrigin);
-    f.field("inputActions", &VKLPlayerInteraction::inputActions);
-    f.field("player", &VKLPlayerInteraction::player);
-    f.field("settingsProvider", &VKLPlayerInteraction::settingsProvider);
-    f.field("settingsProviderConverter", &VKLPlayerInteraction::settingsProviderConverter);
-  }
+  static void describe(eng::Fields<VKLPlayerInteraction>& f);
 
  private:
   VKLPlayer* hub();

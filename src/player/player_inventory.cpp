@@ -4,13 +4,16 @@
 #include <climits>
 #include <cmath>
 
+#include "core/hit_effect.hpp"
 #include "engine/core/check.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/math.hpp"
 #include "engine/scene/template.hpp"
 #include "player/arms_animator.hpp"
 #include "player/held_gun.hpp"
+#include "player/perk_data.hpp"
 #include "player/player_hub.hpp"
 #include "player/player_hud.hpp"
 #include "player/player_values.hpp"
@@ -18,6 +21,17 @@
 #include "engine/core/routine.hpp"
 
 namespace holdout {
+
+void VKLPlayerInventory::describe(eng::Fields<VKLPlayerInventory>& f) {
+  f.field("pchAnimator", &VKLPlayerInventory::PCHAnimator);
+  f.field("weaponHolder", &VKLPlayerInventory::WeaponHolder);
+  f.field("startingItem", &VKLPlayerInventory::startingItem);
+  f.field("playerItems", &VKLPlayerInventory::playerItems);
+  f.field("playerPerks", &VKLPlayerInventory::playerPerks);
+  f.field("currentItemIndex", &VKLPlayerInventory::currentItemIndex).min(0);
+  f.field("points", &VKLPlayerInventory::points);
+  f.field("maxEquipables", &VKLPlayerInventory::maxEquipables).min(0);
+}
 
 namespace {
 std::int32_t saturate(long long v) {

@@ -14,20 +14,20 @@
 
 #include "core/gameplay_events.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
-#include "player/arms_animator.hpp"   // the field description needs the complete type
-#include "player/perk_data.hpp"   // the field description needs the complete type
 #include "player/player_equipable.hpp"
 #include "player/player_item.hpp"
 
 namespace holdout {
 
+class IArmsAnimator;
 class IPlayerHub;
 class IUpgradable;
 class VKLHitEffect;
+class VKLPerkData;
 class VKLPlayerValues;
 
 class VKLPlayerInventory : public eng::Component {
@@ -104,16 +104,7 @@ class VKLPlayerInventory : public eng::Component {
   void onDisable() override;
   void start() override;
 
-  static void describe(eng::Fields<VKLPlayerInventory>& f) {
-    f.field("pchAnimator", &VKLPlayerInventory::PCHAnimator);
-    f.field("weaponHolder", &VKLPlayerInventory::WeaponHolder);
-    f.field("startingItem", &VKLPlayerInventory::startingItem);
-    f.field("playerItems", &VKLPlayerInventory::playerItems);
-    f.field("playerPerks", &VKLPlayerInventory::playerPerks);
-    f.field("currentItemIndex", &VKLPlayerInventory::currentItemIndex).min(0);
-    f.field("points", &VKLPlayerInventory::points);
-    f.field("maxEquipables", &VKLPlayerInventory::maxEquipables).min(0);
-  }
+  static void describe(eng::Fields<VKLPlayerInventory>& f);
 
  private:
   void OnZombieDamaged();

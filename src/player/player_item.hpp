@@ -6,7 +6,7 @@
 #include "engine/anim/controller.hpp"
 #include "engine/core/asset.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/math.hpp"
 
 namespace holdout {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/settings/settings_collection.hpp"
 #include "player/player_equipable.hpp"
@@ -10,6 +11,16 @@
 #include "player/player_inventory.hpp"
 
 namespace holdout {
+
+void VKLPlayerLook::describe(eng::Fields<VKLPlayerLook>& f) {
+  eng::LookBase::describe(f);
+  f.field("settingsProvider", &VKLPlayerLook::settingsProvider);
+  f.field("player", &VKLPlayerLook::player);
+  f.field("mobileHorizontalSensitivity", &VKLPlayerLook::mobileHorizontalSensitivity_)
+      .oldKey("mobileHorizontalSenstivity");
+  f.field("mobileVerticalSensitivity", &VKLPlayerLook::mobileVerticalSensitivity_)
+      .oldKey("mobileVerticalSenstivity");
+}
 
 void VKLPlayerLook::awake() {
   if (!player) player = eng::Ref<IPlayerHub>(FindPlayerHub(*this));

@@ -11,7 +11,7 @@
 // With no settings at all the multiplier is 1 too. Nothing is clamped: a negative setting inverts.
 #include <string_view>
 
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/movement/look.hpp"
 #include "engine/settings/setting_row.hpp"
@@ -48,15 +48,7 @@ class VKLPlayerLook : public eng::LookBase {
 
   void awake() override;
 
-  static void describe(eng::Fields<VKLPlayerLook>& f) {
-    eng::LookBase::describe(f);
-    f.field("settingsProvider", &VKLPlayerLook::settingsProvider);
-    f.field("player", &VKLPlayerLook::player);
-    f.field("mobileHorizontalSensitivity", &VKLPlayerLook::mobileHorizontalSensitivity_)
-        .oldKey("mobileHorizontalSenstivity");
-    f.field("mobileVerticalSensitivity", &VKLPlayerLook::mobileVerticalSensitivity_)
-        .oldKey("mobileVerticalSenstivity");
-  }
+  static void describe(eng::Fields<VKLPlayerLook>& f);
 
  private:
   eng::SettingsCollection* settings() const;

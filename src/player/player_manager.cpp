@@ -1,6 +1,7 @@
 #include "player/player_manager.hpp"
 
 #include "engine/core/engine.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/math.hpp"
@@ -8,6 +9,13 @@
 #include "engine/scene/template.hpp"
 
 namespace holdout {
+
+void VKLPlayerManager::describe(eng::Fields<VKLPlayerManager>& f) {
+  f.field("playerPrefab", &VKLPlayerManager::playerPrefab);
+  f.field("playerStartingPoints", &VKLPlayerManager::playerStartingPoints);
+  f.field("playerStartingWeapon", &VKLPlayerManager::playerStartingWeapon);
+  f.field("playerSpawnPoints", &VKLPlayerManager::playerSpawnPoints);
+}
 
 eng::InstanceSlot<VKLPlayerManager>& VKLPlayerManager::slot() {
   static eng::InstanceSlot<VKLPlayerManager> s;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "player/player.hpp"
@@ -32,12 +32,7 @@ class VKLPlayerManager : public eng::Component {
   void awake() override;
   void validate(eng::LoadReport& r) override;
 
-  static void describe(eng::Fields<VKLPlayerManager>& f) {
-    f.field("playerPrefab", &VKLPlayerManager::playerPrefab);
-    f.field("playerStartingPoints", &VKLPlayerManager::playerStartingPoints);
-    f.field("playerStartingWeapon", &VKLPlayerManager::playerStartingWeapon);
-    f.field("playerSpawnPoints", &VKLPlayerManager::playerSpawnPoints);
-  }
+  static void describe(eng::Fields<VKLPlayerManager>& f);
 
  private:
   static eng::InstanceSlot<VKLPlayerManager>& slot();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/check.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/services.hpp"
@@ -16,6 +17,20 @@
 #include "player/player_vitals.hpp"
 
 namespace holdout {
+
+void VKLPlayerCharacter::describe(eng::Fields<VKLPlayerCharacter>& f) {
+  eng::CharacterMovement::describe(f);
+  f.field("maxWalkSpeedSliding", &VKLPlayerCharacter::maxWalkSpeedSliding_).min(0);
+  f.field("groundFrictionSliding", &VKLPlayerCharacter::groundFrictionSliding_).min(0);
+  f.field("brakingDecelerationSliding", &VKLPlayerCharacter::brakingDecelerationSliding_).min(0);
+  f.field("slideImpulse", &VKLPlayerCharacter::slideImpulse_).min(0);
+  f.field("eyeHeightProne", &VKLPlayerCharacter::eyeHeightProne_).min(0);
+  f.field("mobileLookInput", &VKLPlayerCharacter::mobileLookInput);
+  f.field("mobileMoveInput", &VKLPlayerCharacter::mobileMoveInput);
+  f.field("mobileSprintInput", &VKLPlayerCharacter::mobileSprintInput);
+  f.field("moveSpeed", &VKLPlayerCharacter::moveSpeed);
+  f.field("player", &VKLPlayerCharacter::player);
+}
 
 namespace {
 float atLeastZero(float v) { return std::isfinite(v) ? std::max(0.f, v) : 0.f; }

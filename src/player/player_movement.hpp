@@ -11,7 +11,7 @@
 
 #include "core/value_channels.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/math.hpp"
 #include "engine/movement/character_movement.hpp"
@@ -112,19 +112,7 @@ class VKLPlayerCharacter : public eng::CharacterMovement, public IPlayerCharacte
   void lateUpdate() override;
   void validate(eng::LoadReport& r) override;
 
-  static void describe(eng::Fields<VKLPlayerCharacter>& f) {
-    eng::CharacterMovement::describe(f);
-    f.field("maxWalkSpeedSliding", &VKLPlayerCharacter::maxWalkSpeedSliding_).min(0);
-    f.field("groundFrictionSliding", &VKLPlayerCharacter::groundFrictionSliding_).min(0);
-    f.field("brakingDecelerationSliding", &VKLPlayerCharacter::brakingDecelerationSliding_).min(0);
-    f.field("slideImpulse", &VKLPlayerCharacter::slideImpulse_).min(0);
-    f.field("eyeHeightProne", &VKLPlayerCharacter::eyeHeightProne_).min(0);
-    f.field("mobileLookInput", &VKLPlayerCharacter::mobileLookInput);
-    f.field("mobileMoveInput", &VKLPlayerCharacter::mobileMoveInput);
-    f.field("mobileSprintInput", &VKLPlayerCharacter::mobileSprintInput);
-    f.field("moveSpeed", &VKLPlayerCharacter::moveSpeed);
-    f.field("player", &VKLPlayerCharacter::player);
-  }
+  static void describe(eng::Fields<VKLPlayerCharacter>& f);
 
  protected:
   void handleInput() override;

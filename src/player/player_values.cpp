@@ -5,9 +5,20 @@
 
 #include "engine/core/asset.hpp"
 #include "engine/core/check.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 
 namespace holdout {
+
+void PerkPlayerValue::describe(eng::Fields<PerkPlayerValue>& f) {
+  f.field("playerValueName", &PerkPlayerValue::playerValueName).nonEmpty();
+  f.field("playerValueChange", &PerkPlayerValue::playerValueChange);
+}
+
+void PowerupPlayerValue::describe(eng::Fields<PowerupPlayerValue>& f) {
+  f.field("playerValueName", &PowerupPlayerValue::playerValueName).nonEmpty();
+  f.field("playerValueChange", &PowerupPlayerValue::playerValueChange);
+}
 
 bool PlayerValueMustBePositive(std::string_view name) {
   return name == "RPM Multiplier" || name == "ReloadSpeedMultiplier";

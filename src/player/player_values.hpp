@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 
@@ -49,10 +49,7 @@ struct PerkPlayerValue {
   const std::string& PlayerValueName() const { return playerValueName; }
   float PlayerValueChange() const { return playerValueChange; }
   void validate(eng::LoadReport& report) { ValidatePlayerValueChange(playerValueName, playerValueChange, report); }
-  static void describe(eng::Fields<PerkPlayerValue>& f) {
-    f.field("playerValueName", &PerkPlayerValue::playerValueName).nonEmpty();
-    f.field("playerValueChange", &PerkPlayerValue::playerValueChange);
-  }
+  static void describe(eng::Fields<PerkPlayerValue>& f);
 };
 
 // A power-up's entry, the same shape; applied as an override of the power-up kind (see above).
@@ -62,10 +59,7 @@ struct PowerupPlayerValue {
   const std::string& PlayerValueName() const { return playerValueName; }
   float PlayerValueChange() const { return playerValueChange; }
   void validate(eng::LoadReport& report) { ValidatePlayerValueChange(playerValueName, playerValueChange, report); }
-  static void describe(eng::Fields<PowerupPlayerValue>& f) {
-    f.field("playerValueName", &PowerupPlayerValue::playerValueName).nonEmpty();
-    f.field("playerValueChange", &PowerupPlayerValue::playerValueChange);
-  }
+  static void describe(eng::Fields<PowerupPlayerValue>& f);
 };
 
 // Who owns an override, compared by identity. A data asset lives for the whole program; a component

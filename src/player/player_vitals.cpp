@@ -5,6 +5,7 @@
 #include "core/gameplay_events.hpp"
 #include "core/user_name.hpp"
 #include "engine/core/check.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "player/arms_animator.hpp"
 #include "player/player_character.hpp"
@@ -14,6 +15,11 @@
 #include "player/player_values.hpp"
 
 namespace holdout {
+
+void VKLPlayerVitals::describe(eng::Fields<VKLPlayerVitals>& f) {
+  f.field("health", &VKLPlayerVitals::health);
+  f.field("stamina", &VKLPlayerVitals::stamina);
+}
 
 void VKLPlayerVitals::awake() { player = FindPlayerHub(*this); }
 

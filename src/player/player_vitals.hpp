@@ -7,7 +7,7 @@
 // in the player's hierarchy; a missing part is skipped.
 #include <string>
 
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
@@ -49,10 +49,7 @@ class VKLPlayerVitals : public eng::Component {
   void update() override;
   void onDestroy() override;
 
-  static void describe(eng::Fields<VKLPlayerVitals>& f) {
-    f.field("health", &VKLPlayerVitals::health);
-    f.field("stamina", &VKLPlayerVitals::stamina);
-  }
+  static void describe(eng::Fields<VKLPlayerVitals>& f);
 
  private:
   void OnJumped();

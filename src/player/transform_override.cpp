@@ -1,8 +1,13 @@
 #include "player/transform_override.hpp"
 
 #include "engine/core/check.hpp"
+#include "engine/core/fields.hpp"
 
 namespace holdout {
+
+void TransformOverride::describe(eng::Fields<TransformOverride>& f) {
+  f.field("extraOffset", &TransformOverride::extraOffset);
+}
 
 void TransformOverride::SetExtraOffset(eng::vec3 offset) {
   // Offsets come from gun data, whose loader refuses non-finite numbers.

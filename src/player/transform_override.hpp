@@ -1,7 +1,7 @@
 #pragma once
 // Pins the local position of its object to a stored offset in every late frame, after the ordinary
 // updates; the arms' view offset per gun. Execution order 300: after arm kinematics and motion appliers.
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 
@@ -16,7 +16,7 @@ class TransformOverride : public eng::Component {
 
   void lateUpdate() override;
 
-  static void describe(eng::Fields<TransformOverride>& f) { f.field("extraOffset", &TransformOverride::extraOffset); }
+  static void describe(eng::Fields<TransformOverride>& f);
 
  private:
   eng::vec3 extraOffset{0.f};

@@ -3,9 +3,16 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 
 namespace holdout {
+
+void SpreadSettings::describe(eng::Fields<SpreadSettings>& f) { f.field("spread", &SpreadSettings::spread).min(0); }
+
+void VKLGunVisualData::describe(eng::Fields<VKLGunVisualData>& f) {
+  f.field("upgradedGunMaterial", &VKLGunVisualData::upgradedGunMaterial);
+}
 
 const char* FireModeName(FireMode mode) {
   switch (mode) {

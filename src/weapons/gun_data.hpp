@@ -8,7 +8,7 @@
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/layers.hpp"
 #include "engine/core/math.hpp"
 #include "engine/render/camera_effects.hpp"
@@ -27,7 +27,7 @@ const char* FireModeName(FireMode mode);   // "SemiAuto", "FullAuto", "Burst"
 // Half-widths of the uniform offset added to the camera's forward axis, per world axis.
 struct SpreadSettings {
   eng::vec3 spread{0.025f, 0.025f, 0.025f};
-  static void describe(eng::Fields<SpreadSettings>& f) { f.field("spread", &SpreadSettings::spread).min(0); }
+  static void describe(eng::Fields<SpreadSettings>& f);
 };
 
 class VKLGunAudioData : public eng::Asset {
@@ -41,9 +41,7 @@ class VKLGunVisualData : public eng::Asset {
  public:
   eng::AssetRef<eng::Material> upgradedGunMaterial;
   const eng::Material* UpgradedGunMaterial() const { return upgradedGunMaterial.get(); }
-  static void describe(eng::Fields<VKLGunVisualData>& f) {
-    f.field("upgradedGunMaterial", &VKLGunVisualData::upgradedGunMaterial);
-  }
+  static void describe(eng::Fields<VKLGunVisualData>& f);
 };
 
 class VKLGunData : public VKLPlayerItem {

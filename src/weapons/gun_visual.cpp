@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/fields.hpp"
 #include "engine/core/math.hpp"
 #include "engine/pool/pool.hpp"
 #include "engine/render/particle_system.hpp"
@@ -10,6 +11,18 @@
 #include "weapons/player_gun.hpp"
 
 namespace holdout {
+
+void VKLGunVisual::describe(eng::Fields<VKLGunVisual>& f) { f.field("spawnedVisual", &VKLGunVisual::spawnedVisual); }
+
+void VKLGunVisualEffect::describe(eng::Fields<VKLGunVisualEffect>& f) {
+  f.field("lineRendererEffect", &VKLGunVisualEffect::lineRendererEffect);
+  f.field("lineRenderer", &VKLGunVisualEffect::lineRenderer);
+  f.field("lineRendererRingPrefab", &VKLGunVisualEffect::lineRendererRingPrefab);
+  f.field("ignoreHit", &VKLGunVisualEffect::ignoreHit);
+  f.field("shrinkDelay", &VKLGunVisualEffect::shrinkDelay).min(0);
+  f.field("shrinkTime", &VKLGunVisualEffect::shrinkTime).min(0);
+  f.field("startWidth", &VKLGunVisualEffect::startWidth).min(0);
+}
 
 void VKLGunVisual::OnShot(const ShotInfo& shot) {
   const eng::Template* t = spawnedVisual.get();

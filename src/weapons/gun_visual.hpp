@@ -3,7 +3,7 @@
 // shrinks away, with ring particles every two units along it. A gun calls each of its trail definitions
 // once per ray.
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/render/line_renderer.hpp"
@@ -17,7 +17,7 @@ class VKLGunVisual : public eng::Asset {
   static constexpr float kLifetime = 10;
   eng::TemplateRef spawnedVisual;   // carries a VKLGunVisualEffect
   void OnShot(const ShotInfo& shot);
-  static void describe(eng::Fields<VKLGunVisual>& f) { f.field("spawnedVisual", &VKLGunVisual::spawnedVisual); }
+  static void describe(eng::Fields<VKLGunVisual>& f);
 };
 
 class VKLGunVisualEffect : public eng::Component {
@@ -36,15 +36,7 @@ class VKLGunVisualEffect : public eng::Component {
 
   void OnGunShot(const ShotInfo& shot);
 
-  static void describe(eng::Fields<VKLGunVisualEffect>& f) {
-    f.field("lineRendererEffect", &VKLGunVisualEffect::lineRendererEffect);
-    f.field("lineRenderer", &VKLGunVisualEffect::lineRenderer);
-    f.field("lineRendererRingPrefab", &VKLGunVisualEffect::lineRendererRingPrefab);
-    f.field("ignoreHit", &VKLGunVisualEffect::ignoreHit);
-    f.field("shrinkDelay", &VKLGunVisualEffect::shrinkDelay).min(0);
-    f.field("shrinkTime", &VKLGunVisualEffect::shrinkTime).min(0);
-    f.field("startWidth", &VKLGunVisualEffect::startWidth).min(0);
-  }
+  static void describe(eng::Fields<VKLGunVisualEffect>& f);
 };
 
 }  // namespace holdout

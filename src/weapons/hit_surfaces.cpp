@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
@@ -11,6 +12,31 @@
 #include "engine/scene/template.hpp"
 
 namespace holdout {
+
+void VKLSurface::describe(eng::Fields<VKLSurface>& f) {
+  f.field("surfaceName", &VKLSurface::surfaceName);
+  f.field("hitEffects", &VKLSurface::hitEffects);
+}
+
+void BloodSplatSpawner::describe(eng::Fields<BloodSplatSpawner>& f) {
+  f.field("part", &BloodSplatSpawner::part);
+  f.field("horizontalBloodSplats", &BloodSplatSpawner::horizontalBloodSplats).nonEmpty();
+  f.field("verticalBloodSplats", &BloodSplatSpawner::verticalBloodSplats).nonEmpty();
+}
+
+void SpawnableParticleEntry::describe(eng::Fields<SpawnableParticleEntry>& f) {
+  f.field("quality", &SpawnableParticleEntry::quality);
+  f.field("particlePrefab", &SpawnableParticleEntry::particlePrefab);
+}
+
+void SpawnableParticle::describe(eng::Fields<SpawnableParticle>& f) {
+  f.field("particleEntries", &SpawnableParticle::particleEntries);
+}
+
+void DamageTester::describe(eng::Fields<DamageTester>& f) {
+  f.field("damageTimeFrame", &DamageTester::damageTimeFrame).min(0);
+  f.field("hitEffects", &DamageTester::hitEffects);
+}
 
 namespace {
 const eng::Template* pickTemplate(const std::vector<eng::TemplateRef>& list) {

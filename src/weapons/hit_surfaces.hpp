@@ -6,7 +6,7 @@
 
 #include "core/hittable.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/render/particle_system.hpp"
@@ -29,10 +29,7 @@ class VKLSurface : public eng::Component, public IHittable {
   void SpawnEffect(eng::vec3 position);
   const eng::Template* GetRandomHitEffect() const;   // null when the list is empty
 
-  static void describe(eng::Fields<VKLSurface>& f) {
-    f.field("surfaceName", &VKLSurface::surfaceName);
-    f.field("hitEffects", &VKLSurface::hitEffects);
-  }
+  static void describe(eng::Fields<VKLSurface>& f);
 
  private:
   void SpawnImpact(const eng::RaycastHit& hit);
@@ -58,11 +55,7 @@ class BloodSplatSpawner : public eng::Component, public eng::IParticleCollisionR
   };
   static Placement Place(const eng::ParticleCollision& event);
 
-  static void describe(eng::Fields<BloodSplatSpawner>& f) {
-    f.field("part", &BloodSplatSpawner::part);
-    f.field("horizontalBloodSplats", &BloodSplatSpawner::horizontalBloodSplats).nonEmpty();
-    f.field("verticalBloodSplats", &BloodSplatSpawner::verticalBloodSplats).nonEmpty();
-  }
+  static void describe(eng::Fields<BloodSplatSpawner>& f);
 
  private:
   std::vector<eng::ParticleCollision> collisionEvents;   // reused by every callback
@@ -75,18 +68,13 @@ struct SpawnableParticleEntry {
   eng::TemplateRef particlePrefab;
   ParticleQuality Quality() const { return quality; }
   const eng::Template* ParticlePrefab() const { return particlePrefab.get(); }
-  static void describe(eng::Fields<SpawnableParticleEntry>& f) {
-    f.field("quality", &SpawnableParticleEntry::quality);
-    f.field("particlePrefab", &SpawnableParticleEntry::particlePrefab);
-  }
+  static void describe(eng::Fields<SpawnableParticleEntry>& f);
 };
 
 class SpawnableParticle : public eng::Asset {
  public:
   std::vector<SpawnableParticleEntry> particleEntries;
-  static void describe(eng::Fields<SpawnableParticle>& f) {
-    f.field("particleEntries", &SpawnableParticle::particleEntries);
-  }
+  static void describe(eng::Fields<SpawnableParticle>& f);
 };
 
 // A target dummy for tuning weapons: sums the damage of a short window and reads out the sum and the
@@ -107,10 +95,7 @@ class DamageTester : public eng::Component, public IHittable {
   // "DPS: {sum}\nHighest: {highest}\n"; a world-space text shows it once the game library links the UI.
   const std::string& Readout() const { return readout; }
 
-  static void describe(eng::Fields<DamageTester>& f) {
-    f.field("damageTimeFrame", &DamageTester::damageTimeFrame).min(0);
-    f.field("hitEffects", &DamageTester::hitEffects);
-  }
+  static void describe(eng::Fields<DamageTester>& f);
 
  private:
   void show(std::string s);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/check.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/math.hpp"

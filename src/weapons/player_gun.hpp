@@ -13,7 +13,7 @@
 #include "core/upgradable.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/render/mesh_renderer.hpp"

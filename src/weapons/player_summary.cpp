@@ -1,5 +1,7 @@
 #include "weapons/player_summary.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/engine.hpp"
 #include "engine/platform/summary.hpp"
 #include "player/player.hpp"

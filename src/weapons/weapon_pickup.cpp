@@ -1,10 +1,13 @@
 #include "weapons/weapon_pickup.hpp"
 
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "player/player.hpp"
 #include "player/player_inventory.hpp"
 
 namespace holdout {
+
+void WeaponPickup::describe(eng::Fields<WeaponPickup>& f) { f.field("item", &WeaponPickup::item); }
 
 void WeaponPickup::Interact(VKLPlayer& player) {
   VKLPlayerItem* given = item.get();

@@ -5,7 +5,7 @@
 
 #include "core/interactable.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/object.hpp"
 #include "player/player_item.hpp"
 
@@ -23,7 +23,7 @@ class WeaponPickup : public eng::Component, public IInteractable {
   bool IsInteractable(VKLPlayer&) override { return enabled(); }
   bool IsEnabled() override { return enabled(); }
 
-  static void describe(eng::Fields<WeaponPickup>& f) { f.field("item", &WeaponPickup::item); }
+  static void describe(eng::Fields<WeaponPickup>& f);
 };
 
 }  // namespace holdout

@@ -1,5 +1,6 @@
 #include "world/generic_interactable.hpp"
 
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "player/arms_animator.hpp"
@@ -10,6 +11,29 @@
 #include "world/station_points.hpp"
 
 namespace holdout {
+
+void GenericInteractableCondition::describe(eng::Fields<GenericInteractableCondition>& f) {
+  f.field("condition", &GenericInteractableCondition::condition);
+  f.field("conditionValueName", &GenericInteractableCondition::conditionValueName);
+  f.field("conditionValue", &GenericInteractableCondition::conditionValue);
+  f.field("itemValue", &GenericInteractableCondition::itemValue);
+  f.field("conditionNotMetText", &GenericInteractableCondition::conditionNotMetText);
+}
+
+void GenericInteractable::describe(eng::Fields<GenericInteractable>& f) {
+  f.field("interactionText", &GenericInteractable::interactionText);
+  f.field("conditions", &GenericInteractable::conditions);
+  f.field("interactionDelay", &GenericInteractable::interactionDelay).min(0);
+  f.field("interactionRate", &GenericInteractable::interactionRate).min(0);
+  f.field("playInteractAnimation", &GenericInteractable::playInteractAnimation);
+  f.field("interactOnEnter", &GenericInteractable::interactOnEnter);
+  f.field("disableAfterInteraction", &GenericInteractable::disableAfterInteraction);
+  f.field("isHoldInteraction", &GenericInteractable::isHoldInteraction);
+  f.field("requiresPower", &GenericInteractable::requiresPower);
+  f.field("pointsCost", &GenericInteractable::pointsCost);
+  f.field("OnInteractEvent", &GenericInteractable::OnInteractEvent);
+  f.field("OnPoweredEvent", &GenericInteractable::OnPoweredEvent);
+}
 
 // ---- conditions ----
 

@@ -11,7 +11,7 @@
 #include "core/powerable.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/event_list.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
@@ -42,13 +42,7 @@ struct GenericInteractableCondition {
   // The value tests read with default 1, which creates a missing value: it counts as 1 from then on.
   bool IsMet(VKLPlayer& player) const;
 
-  static void describe(eng::Fields<GenericInteractableCondition>& f) {
-    f.field("condition", &GenericInteractableCondition::condition);
-    f.field("conditionValueName", &GenericInteractableCondition::conditionValueName);
-    f.field("conditionValue", &GenericInteractableCondition::conditionValue);
-    f.field("itemValue", &GenericInteractableCondition::itemValue);
-    f.field("conditionNotMetText", &GenericInteractableCondition::conditionNotMetText);
-  }
+  static void describe(eng::Fields<GenericInteractableCondition>& f);
 };
 
 class GenericInteractable : public eng::Component,
@@ -103,20 +97,7 @@ class GenericInteractable : public eng::Component,
   void onTriggerEnter(eng::Collider& other) override;
   void onDisable() override;
 
-  static void describe(eng::Fields<GenericInteractable>& f) {
-    f.field("interactionText", &GenericInteractable::interactionText);
-    f.field("conditions", &GenericInteractable::conditions);
-    f.field("interactionDelay", &GenericInteractable::interactionDelay).min(0);
-    f.field("interactionRate", &GenericInteractable::interactionRate).min(0);
-    f.field("playInteractAnimation", &GenericInteractable::playInteractAnimation);
-    f.field("interactOnEnter", &GenericInteractable::interactOnEnter);
-    f.field("disableAfterInteraction", &GenericInteractable::disableAfterInteraction);
-    f.field("isHoldInteraction", &GenericInteractable::isHoldInteraction);
-    f.field("requiresPower", &GenericInteractable::requiresPower);
-    f.field("pointsCost", &GenericInteractable::pointsCost);
-    f.field("OnInteractEvent", &GenericInteractable::OnInteractEvent);
-    f.field("OnPoweredEvent", &GenericInteractable::OnPoweredEvent);
-  }
+  static void describe(eng::Fields<GenericInteractable>& f);
 
  private:
   // One use under every rule but the hold mode: rate, conditions, reload, power, price. The hold routine

@@ -1,6 +1,7 @@
 #include "world/upgrade_station.hpp"
 
 #include "core/upgradable.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
 #include "engine/core/time.hpp"
@@ -12,6 +13,14 @@
 #include "world/station_points.hpp"
 
 namespace holdout {
+
+void UpgradeWeaponPurchaseInteractable::describe(eng::Fields<UpgradeWeaponPurchaseInteractable>& f) {
+  f.field("interactionDelay", &UpgradeWeaponPurchaseInteractable::interactionDelay).min(0);
+  f.field("interactionRate", &UpgradeWeaponPurchaseInteractable::interactionRate).min(0);
+  f.field("cost", &UpgradeWeaponPurchaseInteractable::cost);
+  f.field("OnInteract", &UpgradeWeaponPurchaseInteractable::OnInteract);
+  f.field("OnPowered", &UpgradeWeaponPurchaseInteractable::OnPowered);
+}
 
 IUpgradable* UpgradeWeaponPurchaseInteractable::upgradableOf(VKLPlayer& player) {
   VKLPlayerInventory* inventory = player.GetInventory();

@@ -8,7 +8,7 @@
 #include "core/interactable.hpp"
 #include "core/powerable.hpp"
 #include "engine/core/event_list.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
@@ -48,13 +48,7 @@ class UpgradeWeaponPurchaseInteractable : public eng::Component, public IInterac
   bool IsPowered() const { return isPowered; }
   bool IsUpgradePending() const { return upgradePending; }
 
-  static void describe(eng::Fields<UpgradeWeaponPurchaseInteractable>& f) {
-    f.field("interactionDelay", &UpgradeWeaponPurchaseInteractable::interactionDelay).min(0);
-    f.field("interactionRate", &UpgradeWeaponPurchaseInteractable::interactionRate).min(0);
-    f.field("cost", &UpgradeWeaponPurchaseInteractable::cost);
-    f.field("OnInteract", &UpgradeWeaponPurchaseInteractable::OnInteract);
-    f.field("OnPowered", &UpgradeWeaponPurchaseInteractable::OnPowered);
-  }
+  static void describe(eng::Fields<UpgradeWeaponPurchaseInteractable>& f);
 
  private:
   eng::Task DelayedInteractTask(eng::Ref<VKLPlayer> player, std::int32_t paid);

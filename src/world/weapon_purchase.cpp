@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
 #include "engine/core/time.hpp"
@@ -16,6 +17,10 @@
 #include "world/station_points.hpp"
 
 namespace holdout {
+
+void WeaponPurchaseInteractable::describe(eng::Fields<WeaponPurchaseInteractable>& f) {
+  f.field("weapon", &WeaponPurchaseInteractable::weapon).required();
+}
 
 std::int32_t WeaponPurchaseInteractable::RoundsPerPurchase(const VKLGunData& gun) {
   const long long rounds = static_cast<long long>(gun.magazineSize) * kMagazinesPerPurchase;

@@ -7,7 +7,7 @@
 
 #include "core/interactable.hpp"
 #include "engine/core/assets.hpp"
-#include "engine/core/fields.hpp"
+#include "engine/core/fields_fwd.hpp"
 #include "engine/core/object.hpp"
 #include "weapons/gun_data.hpp"
 
@@ -37,9 +37,7 @@ class WeaponPurchaseInteractable : public eng::Component, public IInteractable {
   bool IsInteractable(VKLPlayer& player) override;
   bool IsEnabled() override { return enabled(); }
 
-  static void describe(eng::Fields<WeaponPurchaseInteractable>& f) {
-    f.field("weapon", &WeaponPurchaseInteractable::weapon).required();
-  }
+  static void describe(eng::Fields<WeaponPurchaseInteractable>& f);
 
  private:
   // What the player's situation is at this station. A gun whose add is still holstering counts as owned

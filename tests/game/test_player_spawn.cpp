@@ -10,6 +10,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
+#include "player/perk_data.hpp"
 #include "player/player_manager.hpp"
 #include "player_world.hpp"
 

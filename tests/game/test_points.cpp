@@ -12,6 +12,7 @@
 #include "fake_item.hpp"
 #include "game_registration.hpp"
 #include "game_test.hpp"
+#include "player/perk_data.hpp"
 #include "player_rig.hpp"
 
 using namespace holdout;

@@ -11,6 +11,7 @@
 #include "engine/testing/test_world.hpp"
 #include "game_registration.hpp"
 #include "player/entity_stat.hpp"
+#include "player/perk_data.hpp"
 #include "player_rig.hpp"
 
 using namespace holdout;
