@@ -151,6 +151,14 @@ class Feedback : public holdout::testing::MenusWorld {
   }
   static float scale(eng::GameObject& g) { return g.transform().localScale().x; }
 
+  // The data lives in the test, not in the asset store, and dies before the world: the control must let
+  // go of it first, or the deselect that its teardown plays would read freed events.
+  void TearDown() override {
+    if (eng::GameObject* g = eng::findObject("Control"))
+      if (auto* element = g->getComponent<UIElement>()) element->UIElementDataAsset = nullptr;
+    MenusWorld::TearDown();
+  }
+
   UIElementData data;
   eng::ui::UiDriver ui;
 };
