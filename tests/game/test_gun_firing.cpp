@@ -9,6 +9,7 @@
 #include "engine/scene/template.hpp"
 #include "engine/testing/test_world.hpp"
 #include "game_registration.hpp"
+#include "game_test.hpp"
 #include "gun_rig.hpp"
 
 using namespace holdout;
@@ -16,14 +17,8 @@ using namespace holdout::fakes;
 
 namespace {
 
-class GunFiring : public ::testing::Test {
+class GunFiring : public holdout::testing::GameTest {
  protected:
-  void SetUp() override {
-    VKLGameplayEvents::ClearAll();
-    registerGame(world.registry());
-  }
-  void TearDown() override { VKLGameplayEvents::ClearAll(); }
-  eng::testing::TestWorld world;
   std::unique_ptr<VKLGunData> data = makeGunData();
 };
 
