@@ -93,6 +93,9 @@ class VKLAI : public eng::Component {
   eng::TaskHandle EnableVaultRootMotionTask(eng::vec3 vaultDirection);
   // Ends any root-motion or vault phase of this life without letting the agent move again.
   void CancelActions();
+  // The token the running action phases carry; cancelled with them. Other routines that move the body (a
+  // link crossing) watch it, so that death, de-init and disable end them too.
+  eng::CancelToken ActionToken() const { return actionToken_; }
 
   // Fetches the navigation agent of this object again.
   void RefreshAStarAI();
