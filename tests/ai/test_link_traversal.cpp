@@ -140,40 +140,57 @@ class ZombieLinkTraversal : public LinkTraversal {
   }
   VKLZombieAI& jumper() {
     VKLZombieAI& z = spawnZombie({0, 0, 2});
-    z.gameObject().addComponent<VKLAILinkTraverser>();
-    if (eng::Animator* a = z.GetAnimator()) a->setTracing(true);
+    // A zombie back from the pool already has its traverser.
+    if (!z.gameObject().getComponent<VKLAILinkTraverser>()) z.gameObject().addComponent<VKLAILinkTraverser>();
+    if (eng::Animator* a = z.GetAnimator()) {
+      a->trace().clear();
+      a->setTracing(true);
+    }
     return z;
   }
   eng::NavLink* link = nullptr;
 };
 
-TEST_F(ZombieLinkTraversal, ZombieJumpsTheLinkLandsOnItsEndAndCarriesOn) {
-  VKLZombieAI& z = jumper();
-  eng::NavAgent* nav = z.AStarAI();
-  ASSERT_NE(nav, nullptr);
-  bool crossed = false, checkedLanding = false;
-  for (int i = 0; i < 400 && !(crossed && z.transform().position().z > 9); ++i) {
-    const bool wasCrossing = nav->isCrossingLink();
-    world.step(kDt);
-    if (nav->isCrossingLink()) crossed = true;
-    if (wasCrossing && !nav->isCrossingLink() && !checkedLanding) {
-      checkedLanding = true;
-      // On the floor at the end (the crowd may already have taken its first step from it).
-      const eng::vec3 p = z.transform().position();
-      EXPECT_NEAR(glm::length(eng::vec2(p.x, p.z - 7)), 0.f, 0.3f);
-      const std::optional<eng::vec3> onMesh = eng::NavMesh::active()->nearestPoint(p);
-      ASSERT_TRUE(onMesh.has_value());
-      EXPECT_NEAR(p.y, onMesh->y, 0.05f);
-      EXPECT_TRUE(nav->isOnNavMesh());
+TEST_F(ZombieLinkTraversal, ZombieCrossesTheLinkByItsConfigurationLandsOnItsEndAndCarriesOn) {
+  struct Case {
+    TraversalType type;
+    int jumps;   // a teleport plays only "Land"
+  };
+  for (const Case c : {Case{TraversalType::Parabola, 1}, Case{TraversalType::Teleport, 0}}) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    eng::GameObject& l = link->gameObject();
+    auto* config = l.getComponent<VKLAILinkTraversalConfig>();
+    if (!config) config = &l.addComponent<VKLAILinkTraversalConfig>();
+    config->traversalType = c.type;
+    VKLZombieAI& z = jumper();
+    eng::NavAgent* nav = z.AStarAI();
+    ASSERT_NE(nav, nullptr);
+    bool crossed = false, checkedLanding = false;
+    for (int i = 0; i < 400 && !(crossed && z.transform().position().z > 9); ++i) {
+      const bool wasCrossing = nav->isCrossingLink();
+      world.step(kDt);
+      if (nav->isCrossingLink()) crossed = true;
+      if (wasCrossing && !nav->isCrossingLink() && !checkedLanding) {
+        checkedLanding = true;
+        // On the floor at the end (the crowd may already have taken its first step from it).
+        const eng::vec3 p = z.transform().position();
+        EXPECT_NEAR(glm::length(eng::vec2(p.x, p.z - 7)), 0.f, 0.3f);
+        const std::optional<eng::vec3> onMesh = eng::NavMesh::active()->nearestPoint(p);
+        ASSERT_TRUE(onMesh.has_value());
+        EXPECT_NEAR(p.y, onMesh->y, 0.05f);
+        EXPECT_TRUE(nav->isOnNavMesh());
+      }
     }
+    EXPECT_TRUE(crossed);
+    EXPECT_TRUE(checkedLanding);
+    EXPECT_GT(z.transform().position().z, 9.f) << "the zombie did not carry on along its path";
+    ASSERT_NE(z.GetAnimator(), nullptr);
+    const eng::AnimatorTrace& trace = z.GetAnimator()->trace();
+    EXPECT_EQ(trace.count(eng::AnimatorTrace::Kind::SetTrigger, "Jump"), c.jumps);
+    EXPECT_EQ(trace.count(eng::AnimatorTrace::Kind::SetTrigger, "Land"), 1);
+    eng::pool::despawn(z.gameObject());
+    world.step(kDt);
   }
-  EXPECT_TRUE(crossed);
-  EXPECT_TRUE(checkedLanding);
-  EXPECT_GT(z.transform().position().z, 9.f) << "the zombie did not carry on along its path";
-  ASSERT_NE(z.GetAnimator(), nullptr);
-  const eng::AnimatorTrace& trace = z.GetAnimator()->trace();
-  EXPECT_EQ(trace.count(eng::AnimatorTrace::Kind::SetTrigger, "Jump"), 1);
-  EXPECT_EQ(trace.count(eng::AnimatorTrace::Kind::SetTrigger, "Land"), 1);
 }
 
 TEST_F(ZombieLinkTraversal, InterruptedCrossingLeavesTheBodyWhereItIsAndHeld) {
