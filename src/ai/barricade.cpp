@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/engine.hpp"
 #include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/platform/summary.hpp"
 #include "engine/scene/scene_loader.hpp"
 
 namespace holdout {
@@ -112,6 +116,18 @@ void AIBarricade::validate(eng::LoadReport& r) {
                                    " plank models for " + std::to_string(planks) + " planks");
 }
 
+// ---- headless summary ----
+
+void WriteBarricadeSummary(nlohmann::ordered_json& out) {
+  std::vector<AIBarricade*> all;
+  eng::findAll(all, true);
+  if (all.empty()) return;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const AIBarricade* b : all)
+    list.push_back({{"name", b->gameObject().name()}, {"planks", b->planks}, {"planksLeft", b->planksLeft}});
+  out["barricades"] = std::move(list);
+}
+
 // ---- registration ----
 
 namespace {
@@ -128,6 +144,9 @@ void registerBarricades(eng::Registry& reg) {
   // Once per program, however often registration runs.
   eng::scenes::sceneLoaded.unsubscribe(&resetRewardBudgetOnSceneLoad);
   eng::scenes::sceneLoaded.subscribe(&resetRewardBudgetOnSceneLoad);
+  static bool summaryAdded = false;
+  if (!summaryAdded) eng::summary::addProvider(&WriteBarricadeSummary);
+  summaryAdded = true;
 }
 
 }  // namespace holdout

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/ai_target.hpp"
 #include "core/gameplay_events.hpp"
 #include "engine/core/event_list.hpp"
@@ -75,7 +77,11 @@ class AIBarricade : public eng::Component, public IAITarget {
   void OnWaveSystemRoundStart(WaveRoundStartInfo info);
 };
 
-// The barricade types, its level operations and the budget's reset on level load.
+// The headless runner's "barricades" key: for each barricade of the loaded levels its "name", "planks"
+// and "planksLeft". Nothing when there is no barricade.
+void WriteBarricadeSummary(nlohmann::ordered_json& out);
+
+// The barricade types, its level operations, its summary key and the budget's reset on level load.
 void registerBarricades(eng::Registry& reg);
 
 }  // namespace holdout

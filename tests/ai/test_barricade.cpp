@@ -2,6 +2,7 @@
 // repairs and the points budget all barricades share; the plank list checked at load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,26 @@ TEST_F(Barricade, RepairsPutPlanksBackOneAtATimeOrAllAtOnce) {
   EXPECT_EQ(views(b), "RRRRR");
   EXPECT_EQ(order, (std::vector<std::string>{"full"}));
   EXPECT_EQ(wallet.points, 50);   // the full repair pays nothing
+}
+
+TEST_F(Barricade, TheSummaryListsEachBarricadeWithItsPlanks) {
+  nlohmann::ordered_json none = nlohmann::ordered_json::object();
+  WriteBarricadeSummary(none);
+  EXPECT_FALSE(none.contains("barricades"));   // a level without windows adds nothing
+
+  AIBarricade& hall = make("Hall Window");
+  make("Corridor Window", 3, 3);
+  hall.Damage({});
+  hall.Damage({});
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  WriteBarricadeSummary(out);
+  ASSERT_TRUE(out.contains("barricades")) << out.dump();
+  std::vector<std::string> rows;
+  for (const auto& b : out["barricades"])
+    rows.push_back(b["name"].get<std::string>() + " " + std::to_string(b["planks"].get<int>()) + " " +
+                   std::to_string(b["planksLeft"].get<int>()));
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"Corridor Window 3 3", "Hall Window 5 3"}));
 }
 
 TEST_F(Barricade, ARepairOfAFullBarricadeStillPaysAndReportsFull) {
