@@ -1,6 +1,7 @@
 #include "ai/ai_registration.hpp"
 
 #include "ai/ai_agent.hpp"
+#include "ai/backrooms_entity_ai.hpp"
 #include "ai/barricade.hpp"
 #include "ai/link_traversal.hpp"
 #include "ai/zombie_ai.hpp"
@@ -27,6 +28,7 @@ void registerAI(eng::Registry& reg) {
 
   reg.abstractComponent<VKLAI>("VKLAI");
   reg.component<VKLZombieAI>("VKLZombieAI");
+  reg.component<BackroomsEntityAI>("BackroomsEntityAI");
   registerLinkTraversal(reg);
   registerBarricades(reg);
 
