@@ -1,6 +1,7 @@
 #include "ai/ai_registration.hpp"
 
 #include "ai/ai_agent.hpp"
+#include "ai/ai_trigger.hpp"
 #include "ai/backrooms_entity_ai.hpp"
 #include "ai/barricade.hpp"
 #include "ai/link_traversal.hpp"
@@ -31,6 +32,7 @@ void registerAI(eng::Registry& reg) {
   reg.component<BackroomsEntityAI>("BackroomsEntityAI");
   registerLinkTraversal(reg);
   registerBarricades(reg);
+  registerAITriggers(reg);
 
   // What level bindings may call on a zombie.
   reg.op<VKLZombieAI>("DieSilently", &VKLZombieAI::DieSilently);

@@ -1,0 +1,69 @@
+#include "ai/ai_trigger.hpp"
+
+#include "ai/ai_agent.hpp"
+#include "core/ai_target.hpp"
+#include "engine/core/fields.hpp"
+#include "engine/core/load_report.hpp"
+#include "engine/core/registry.hpp"
+
+namespace holdout {
+
+IAITarget* VKLAITrigger::NewTarget() const {
+  const eng::Component* c = newTarget.get();
+  return c ? c->gameObject().getComponent<IAITarget>() : nullptr;
+}
+
+bool VKLAITrigger::FaceTowards(eng::Transform& agent, eng::vec3 direction) {
+  const eng::vec3 flat(direction.x, 0, direction.z);
+  // A direction straight up or down would snap the agent to a default facing: keep its own instead.
+  if (!(glm::length(flat) >= kMinTurnLength)) return false;
+  agent.setRotation(eng::lookRotation(flat, {0, 1, 0}, agent.rotation()));
+  return true;
+}
+
+void VKLAITrigger::onTriggerEnter(eng::Collider& other) {
+  if (!enabled()) return;
+  // Only the agent's own object: the player and ragdoll parts on child objects are not agents.
+  if (VKLAI* agent = other.gameObject().getComponent<VKLAI>()) Run(*agent);
+}
+
+void VKLAITrigger::Run(VKLAI& agent) {
+  // The marker's forward axis is both the facing and the vault direction, so a zombie turned here
+  // vaults straight ahead.
+  const eng::Transform* marker = faceTarget.get();
+  if (faceDirection && marker) FaceTowards(agent.transform(), marker->forward());
+  if (playAnimation && !agent.ActionPlaying()) {
+    agent.PlayUpperAnimation(animationName, enableRootMotion, kCrossFadeSeconds, additionalTime);
+    agent.PlayLowerAnimation(animationName, enableRootMotion, kCrossFadeSeconds, additionalTime);
+  }
+  if (setTarget) {
+    IAITarget* target = NewTarget();
+    if (!target || !target->IsValid()) return;
+    agent.SetTarget(target);
+  }
+  if (playVaultAnimation && marker) agent.PlayVaultAnimation(marker->forward());
+}
+
+void VKLAITrigger::validate(eng::LoadReport& r) {
+  if (setTarget && !NewTarget())
+    r.error("newTarget", newTarget ? "its object carries no AI target: the trigger never retargets or vaults"
+                                   : "not set: the trigger never retargets or vaults");
+  if ((faceDirection || playVaultAnimation) && !faceTarget)
+    r.error("faceTarget", "not set: the trigger neither turns nor vaults agents");
+}
+
+void VKLAITrigger::describe(eng::Fields<VKLAITrigger>& f) {
+  f.field("playAnimation", &VKLAITrigger::playAnimation);
+  f.field("animationName", &VKLAITrigger::animationName);
+  f.field("enableRootMotion", &VKLAITrigger::enableRootMotion);
+  f.field("additionalTime", &VKLAITrigger::additionalTime).min(0);
+  f.field("setTarget", &VKLAITrigger::setTarget);
+  f.field("faceDirection", &VKLAITrigger::faceDirection);
+  f.field("playVaultAnimation", &VKLAITrigger::playVaultAnimation);
+  f.field("newTarget", &VKLAITrigger::newTarget);
+  f.field("faceTarget", &VKLAITrigger::faceTarget);
+}
+
+void registerAITriggers(eng::Registry& reg) { reg.component<VKLAITrigger>("VKLAITrigger"); }
+
+}  // namespace holdout

@@ -1,0 +1,55 @@
+#pragma once
+// A trigger volume along the zombies' routes that scripts what an agent does on entering it: turn to a
+// marked direction, play an animation (optionally driven by its root motion), take a new target (a window
+// barricade) and vault through an opening along the marker's forward axis.
+#include <string>
+
+#include "engine/core/fields_fwd.hpp"
+#include "engine/core/handle.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/object.hpp"
+#include "engine/physics/collider.hpp"
+
+namespace eng {
+class Registry;
+}
+
+namespace holdout {
+
+class IAITarget;
+class VKLAI;
+
+class VKLAITrigger : public eng::Component, public eng::ITriggerReceiver {
+ public:
+  static constexpr float kCrossFadeSeconds = 0.1f;
+  // Below this horizontal length a direction points straight up or down: there is no yaw to turn to.
+  static constexpr float kMinTurnLength = 1e-4f;
+
+  bool playAnimation = false;
+  std::string animationName;
+  bool enableRootMotion = false;
+  float additionalTime = 0;
+  bool setTarget = false;
+  bool faceDirection = false;
+  bool playVaultAnimation = false;
+  eng::Ref<eng::Component> newTarget;   // its object carries the target to assign
+  eng::Ref<eng::Transform> faceTarget;  // its forward axis is the facing and the vault direction
+
+  // The target on `newTarget`'s object; none when unset or when that object carries no target.
+  IAITarget* NewTarget() const;
+  // Turns `agent` to the yaw of `direction` (pitch and roll 0). False, and no turn, when the direction has
+  // no horizontal part.
+  static bool FaceTowards(eng::Transform& agent, eng::vec3 direction);
+
+  void onTriggerEnter(eng::Collider& other) override;
+  // Reports a retarget with no target to assign and a facing or vault with no marker.
+  void validate(eng::LoadReport& r) override;
+  static void describe(eng::Fields<VKLAITrigger>& f);
+
+ private:
+  void Run(VKLAI& agent);
+};
+
+void registerAITriggers(eng::Registry& reg);
+
+}  // namespace holdout
