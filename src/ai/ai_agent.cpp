@@ -14,6 +14,13 @@
 
 namespace holdout {
 
+std::optional<eng::quat> YawFacing(eng::vec3 direction, eng::quat current) {
+  constexpr float kMinHorizontalLength = 1e-4f;
+  const eng::vec3 flat(direction.x, 0, direction.z);
+  if (!(glm::length(flat) >= kMinHorizontalLength)) return std::nullopt;
+  return eng::lookRotation(flat, {0, 1, 0}, current);
+}
+
 // ---- targets ----
 
 void VKLAI::ClearTarget() { currentTarget.reset(); }

@@ -10,6 +10,7 @@
 // generation, so it can never remove a later life of the same object.
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "core/ai_target.hpp"
@@ -25,6 +26,10 @@
 #include "engine/nav/nav_agent.hpp"
 
 namespace holdout {
+
+// The rotation that faces `direction` with yaw only, from `current`'s up. None when the direction points
+// (nearly) straight up or down: it has no yaw, and a look rotation of it would snap to a default facing.
+std::optional<eng::quat> YawFacing(eng::vec3 direction, eng::quat current);
 
 // What the round director hands an agent it takes from the pool.
 struct AISpawnArgs {

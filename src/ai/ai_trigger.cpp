@@ -14,10 +14,10 @@ IAITarget* VKLAITrigger::NewTarget() const {
 }
 
 bool VKLAITrigger::FaceTowards(eng::Transform& agent, eng::vec3 direction) {
-  const eng::vec3 flat(direction.x, 0, direction.z);
-  // A direction straight up or down would snap the agent to a default facing: keep its own instead.
-  if (!(glm::length(flat) >= kMinTurnLength)) return false;
-  agent.setRotation(eng::lookRotation(flat, {0, 1, 0}, agent.rotation()));
+  // A direction straight up or down has no yaw: the agent keeps its own facing.
+  const std::optional<eng::quat> goal = YawFacing(direction, agent.rotation());
+  if (!goal) return false;
+  agent.setRotation(*goal);
   return true;
 }
 

@@ -22,8 +22,6 @@ class VKLAI;
 class VKLAITrigger : public eng::Component, public eng::ITriggerReceiver {
  public:
   static constexpr float kCrossFadeSeconds = 0.1f;
-  // Below this horizontal length a direction points straight up or down: there is no yaw to turn to.
-  static constexpr float kMinTurnLength = 1e-4f;
 
   bool playAnimation = false;
   std::string animationName;

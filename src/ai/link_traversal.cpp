@@ -68,10 +68,8 @@ eng::Task VKLAILinkTraverser::TraverseLink(eng::LinkCrossing crossing) {
     SetTrigger("Jump");
     // Face the end point, yaw only. An end straight above or below has no direction to face: keep the
     // current facing rather than snapping to a default one.
-    const eng::vec3 toEnd = crossing.end - t.position();
-    const eng::vec3 flat(toEnd.x, 0, toEnd.z);
-    if (glm::length(flat) >= kMinTurnLength) {
-      const eng::quat goal = eng::lookRotation(flat, {0, 1, 0}, t.rotation());
+    if (const std::optional<eng::quat> facing = YawFacing(crossing.end - t.position(), t.rotation())) {
+      const eng::quat goal = *facing;
       float turn = 0;
       while (turn < 1) {
         turn = traverseDelay > 0 ? turn + eng::time::dt() / traverseDelay : 1.f;

@@ -34,8 +34,6 @@ class VKLAILinkTraversalConfig : public eng::Component {
 class VKLAILinkTraverser : public eng::Component {
  public:
   static constexpr float kLandSeconds = 1.f;
-  // Below this horizontal length the end point is straight above or below: there is no way to face.
-  static constexpr float kMinTurnLength = 1e-4f;
 
   // The jump's point at progress s: the straight line from start to end (s clamped to 0..1), raised by
   // height * 4 * (s - s²) along world up, so the apex at s = 0.5 is `height` above the line.
