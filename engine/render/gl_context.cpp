@@ -24,6 +24,15 @@ bool startVideoForEs3(std::string& why) {
 }
 
 namespace {
+// The driver's message for a shader or program that failed, read by its info-log call.
+template <class GetInfoLog>
+std::string infoLog(GLuint id, GetInfoLog getInfoLog) {
+  char buf[2048];
+  GLsizei n = 0;
+  getInfoLog(id, sizeof buf, &n, buf);
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
 unsigned compile(GLenum type, const char* src, std::string& why) {
   const GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
@@ -31,10 +40,7 @@ unsigned compile(GLenum type, const char* src, std::string& why) {
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    char buf[2048];
-    GLsizei n = 0;
-    glGetShaderInfoLog(s, sizeof buf, &n, buf);
-    why = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + std::string(buf, static_cast<std::size_t>(n));
+    why = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + infoLog(s, glGetShaderInfoLog);
     glDeleteShader(s);
     return 0;
   }
@@ -59,10 +65,7 @@ unsigned buildProgram(const char* vertexSource, const char* fragmentSource, std:
   GLint ok = 0;
   glGetProgramiv(id, GL_LINK_STATUS, &ok);
   if (!ok) {
-    char buf[2048];
-    GLsizei n = 0;
-    glGetProgramInfoLog(id, sizeof buf, &n, buf);
-    why = "link: " + std::string(buf, static_cast<std::size_t>(n));
+    why = "link: " + infoLog(id, glGetProgramInfoLog);
     glDeleteProgram(id);
     return 0;
   }
