@@ -2,8 +2,8 @@
 # one above it or beside it, and no folder includes the files at the top of src/ (registerGame), which
 # see everything. Run with -DSRC=<repo>/src.
 #
-#   core <- player <- weapons <- ai, world <- frontend <- src/*.cpp
-set(levels core 0 player 1 weapons 2 ai 3 world 3 frontend 4)
+#   core <- player <- weapons <- ai <- world <- frontend <- src/*.cpp
+set(levels core 0 player 1 weapons 2 ai 3 world 4 frontend 5)
 
 if(NOT SRC OR NOT IS_DIRECTORY "${SRC}")
   message(FATAL_ERROR "SRC must name the game's source folder")
