@@ -168,6 +168,41 @@ def ui_confirm():
     return fade(out, 0.003)
 
 
+def plank_tear():
+    # Wood giving way: a cracking burst of filtered noise over a low creak, then splinters ticking off.
+    n = int(0.55 * RATE)
+    noise = _noise(71)
+    low = 0.0
+    out = []
+    for i in range(n):
+        t = i / RATE
+        low += 0.25 * (next(noise) - low)
+        crack = (1.0 if t < 0.12 else math.exp(-(t - 0.12) * 18)) * low * 2.2
+        creak = 0.35 * math.exp(-t * 6) * math.sin(2 * math.pi * (140 - 90 * t) * t) * (1 + 0.5 * math.sin(2 * math.pi * 31 * t))
+        ticks = 0.5 * low if (int(t * 37) % 3 == 0 and t > 0.2) else 0.0
+        out.append(0.45 * (crack + creak + ticks * math.exp(-(t - 0.2) * 6)))
+    return fade(out, 0.005)
+
+
+def plank_nail():
+    # A plank set back: a wooden knock and two hammer blows.
+    out = []
+    noise = _noise(83)
+    for start, f, gain in ((0.0, 180, 0.7), (0.18, 900, 0.55), (0.32, 950, 0.6)):
+        while len(out) < int(start * RATE):
+            out.append(0.0)
+        for i in range(int(0.12 * RATE)):
+            t = i / RATE
+            env = math.exp(-t * 40)
+            v = gain * env * (math.sin(2 * math.pi * f * t) + 0.6 * next(noise))
+            k = int(start * RATE) + i
+            if k < len(out):
+                out[k] += v
+            else:
+                out.append(v)
+    return fade(out, 0.005)
+
+
 def write(path, samples):
     frames = b"".join(struct.pack("<h", max(-32767, min(32767, round(s * 32767)))) for s in samples)
     with wave.open(path, "wb") as w:
@@ -187,7 +222,8 @@ def main():
                        ("zombie_alert", zombie_alert), ("zombie_attack", zombie_attack),
                        ("zombie_death", zombie_death), ("zombie_nearby", zombie_nearby),
                        ("game_won", game_won), ("game_over", game_over),
-                       ("ui_hover", ui_hover), ("ui_confirm", ui_confirm)):
+                       ("ui_hover", ui_hover), ("ui_confirm", ui_confirm),
+                       ("plank_tear", plank_tear), ("plank_nail", plank_nail)):
         path = os.path.join(out, name + ".wav")
         write(path, make())
         print(path)

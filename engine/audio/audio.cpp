@@ -372,6 +372,8 @@ void refresh() {
 void registerAudio(Registry& reg) {
   reg.component<AudioSource>("eng.AudioSource");
   reg.component<AudioListener>("eng.AudioListener");
+  // Level scripting plays a source's clip from an event list (a plank torn off, a door opening).
+  reg.op<AudioSource>("Play", &AudioSource::play);
   reg.mediaLoader({".wav", ".ogg", ".flac"}, [](const std::filesystem::path& file, LoadReport& report) {
     return std::unique_ptr<Asset>(AudioClip::decode(file, report).release());
   });
