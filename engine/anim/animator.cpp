@@ -628,8 +628,9 @@ void Animator::writeRestPose() {
 // ---------------------------------------------------------------------------------------------------------
 // Bones
 
-Transform* Animator::findBone(std::string_view name) const {
-  Transform& root = gameObject().transform();
+Transform* Animator::findBone(std::string_view name) const { return findBoneBelow(gameObject().transform(), name); }
+
+Transform* findBoneBelow(const Transform& root, std::string_view name) {
   if (name.find('/') != std::string_view::npos) return root.find(name);
   std::vector<Transform*> stack(root.children().rbegin(), root.children().rend());
   while (!stack.empty()) {

@@ -250,6 +250,9 @@ class Animator : public Component {
   friend class AnimationSystem;
 };
 
+// A bone under `root`: a path ("Spine/Arm_R"), or a bare name searched depth-first; null when missing.
+Transform* findBoneBelow(const Transform& root, std::string_view name);
+
 // The animators of one engine, evaluated in the Animation phase in creation order.
 class AnimationSystem {
  public:

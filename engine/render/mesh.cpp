@@ -168,6 +168,8 @@ bool Mesh::finish(std::string& why) {
     uvs.clear();
     indices.clear();
     submeshes.clear();
+    joints.clear();
+    weights.clear();
     bounds_ = {};
     return false;
   };
@@ -182,6 +184,22 @@ bool Mesh::finish(std::string& why) {
         static_cast<std::size_t>(s.start) + static_cast<std::size_t>(s.count) > indices.size())
       return fail(eng::format("submesh {0}+{1} does not fit the {2} indices in whole triangles", s.start, s.count,
                               indices.size()));
+  }
+  if (!weights.empty() || !joints.empty()) {
+    if (weights.size() != n || joints.size() != n)
+      return fail(eng::format("{0} joint and {1} weight entries for {2} vertices", joints.size(), weights.size(), n));
+    for (std::size_t i = 0; i < n; ++i) {
+      vec4& w = weights[i];
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) {
+        if (!(w[k] > 0) || !std::isfinite(w[k]) || joints[i][k] < 0) w[k] = 0;
+        sum += w[k];
+      }
+      if (sum > 0) w /= sum;
+      else w = {1, 0, 0, 0};
+      for (int k = 0; k < 4; ++k)
+        if (joints[i][k] < 0) joints[i][k] = 0;
+    }
   }
   bool badNormals = normals.size() != n;
   for (const vec3& v : normals) badNormals = badNormals || !isFinite(v);

@@ -39,6 +39,10 @@ class Mesh {
   std::vector<vec2> uvs;                // one per position after finish()
   std::vector<std::uint32_t> indices;
   std::vector<Submesh> submeshes;       // at least one after finish()
+  // Skinned meshes only: up to four joints per vertex and their weights, which finish() makes sum to 1
+  // (a vertex with no weight follows its first joint).
+  std::vector<glm::ivec4> joints;
+  std::vector<vec4> weights;
 
   // Checks indices and submeshes, fills missing normals, uvs and the single default submesh, computes the
   // bounds. False (with `why`) when the mesh cannot be drawn; it is then emptied.
@@ -47,6 +51,7 @@ class Mesh {
   void recalculateBounds();
   const Bounds& bounds() const { return bounds_; }
   int triangleCount() const { return static_cast<int>(indices.size() / 3); }
+  bool isSkinned() const { return !weights.empty(); }
   // The submesh (material slot) that holds a triangle; -1 when out of range.
   int submeshOfTriangle(int triangle) const;
 

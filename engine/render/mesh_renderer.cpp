@@ -103,15 +103,20 @@ int MeshRenderer::propertyInt(std::string_view name, const Material& m, int fall
   return m.intProperty(name, fallback);
 }
 
-Bounds MeshRenderer::worldBounds() const {
+Bounds MeshRenderer::localBounds() const {
   const Mesh* m = mesh();
-  if (!m) {
+  return m ? m->bounds() : Bounds{};
+}
+
+Bounds MeshRenderer::worldBounds() const {
+  if (!mesh()) {
     const vec3 p = transform().position();
     return {p, p};
   }
+  const Bounds local = localBounds();
   const mat4 world = transform().localToWorld();
-  const vec3 c = vec3(world * vec4(m->bounds().center(), 1.f));
-  const vec3 e = m->bounds().extents();
+  const vec3 c = vec3(world * vec4(local.center(), 1.f));
+  const vec3 e = local.extents();
   const mat3 a = glm::mat3(world);
   vec3 ext{0.f};
   for (int i = 0; i < 3; ++i) ext[i] = std::abs(a[0][i]) * e.x + std::abs(a[1][i]) * e.y + std::abs(a[2][i]) * e.z;

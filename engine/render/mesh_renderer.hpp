@@ -2,6 +2,7 @@
 // Draws a mesh with one material per submesh. The mesh is a built-in primitive named in data
 // ("mesh": "box") or a triangle mesh written inline ("meshData", see mesh.hpp).
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,8 +43,12 @@ class MeshRenderer : public Component {
   // World bounds of the drawn mesh (an axis-aligned box around the transformed bounds).
   Bounds worldBounds() const;
 
-  // A skinned renderer hands the renderer its posed vertices each frame; false draws the mesh as is.
-  virtual bool posedVertices(std::vector<vec3>& /*positions*/, std::vector<vec3>& /*normals*/) const { return false; }
+  // Skinned renderers (skinned_mesh_renderer.hpp): the joint matrices the GPU skins with (empty draws the
+  // mesh as it is), taken in prepareDraw, which the render phase calls once a frame before any camera draws.
+  virtual std::span<const mat4> jointMatrices() const { return {}; }
+  virtual void prepareDraw() {}
+  // The drawn mesh's box in the renderer's space (for a skinned one, as the joints pose it).
+  virtual Bounds localBounds() const;
 
   void onEnable() override;
   void onDisable() override;

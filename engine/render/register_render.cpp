@@ -7,6 +7,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/skinned_mesh_renderer.hpp"
 
 namespace eng {
 
@@ -29,9 +30,13 @@ void registerRender(Registry& reg) {
 
   reg.asset<Material>("Material");
   reg.asset<ShakePreset>("ShakePreset");
+  reg.mediaLoader({".gltf", ".glb"}, [](const std::filesystem::path& file, LoadReport& report) {
+    return std::unique_ptr<Asset>(SkinnedModel::fromFile(file, report).release());
+  });
 
   reg.component<Camera>("eng.Camera");
   reg.component<MeshRenderer>("eng.MeshRenderer");
+  reg.component<SkinnedMeshRenderer>("eng.SkinnedMeshRenderer");
   reg.component<Light>("eng.Light");
   reg.component<RenderSettings>("eng.RenderSettings");
   reg.component<LineRenderer>("eng.LineRenderer");

@@ -146,6 +146,8 @@ void renderPhase() {
   std::erase_if(s.debugLines, [now](const renderer::DebugLine& l) { return l.until < now; });
 
   driveVirtualCamera();
+  // Skinned renderers take their joints now, after animation, IK and the late frame have posed the bones.
+  for (MeshRenderer* r : s.renderers) r->prepareDraw();
 
   GlDevice* dev = device();
   if (dev) {

@@ -155,12 +155,11 @@ GlDevice::~GlDevice() {
   }
   for (Program* p : {&mesh_, &color_, &decal_, &copy_, &upscale_, &sharpen_})
     if (p->id) glDeleteProgram(p->id);
-  for (auto* map : {&meshes_, &posed_})
-    for (auto& [id, m] : *map) {
-      glDeleteVertexArrays(1, &m.vao);
-      glDeleteBuffers(1, &m.vbo);
-      glDeleteBuffers(1, &m.ebo);
-    }
+  for (auto& [id, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+  }
   for (auto& [path, t] : textures_) glDeleteTextures(1, &t);
   freeTarget(scene_);
   freeTarget(frame_);
@@ -225,7 +224,6 @@ void GlDevice::beginFrame(ivec2 screen, float scale) {
   render_ = render;
   makeTarget(scene_, render, true);
   makeTarget(frame_, screen, false);
-  for (auto& [id, m] : posed_) m.used = false;
 }
 
 void GlDevice::bindFrame() {
@@ -291,37 +289,6 @@ GlDevice::GpuMesh* GlDevice::upload(const Mesh& mesh) {
   glBindVertexArray(0);
   g.revision = mesh.revision();
   g.indexCount = static_cast<int>(mesh.indices.size());
-  return &g;
-}
-
-GlDevice::GpuMesh* GlDevice::uploadPosed(const MeshRenderer& r, const Mesh& mesh) {
-  if (auto it = posed_.find(r.id()); it != posed_.end() && it->second.used && it->second.revision == mesh.revision())
-    return &it->second;   // posed already this frame (another submesh or camera)
-  posedPositions_.clear();
-  posedNormals_.clear();
-  if (!r.posedVertices(posedPositions_, posedNormals_) || posedPositions_.size() != mesh.positions.size())
-    return upload(mesh);
-  GpuMesh& g = posed_[r.id()];
-  if (!g.vao) {
-    glGenVertexArrays(1, &g.vao);
-    glGenBuffers(1, &g.vbo);
-    glGenBuffers(1, &g.ebo);
-    g.revision = ~0u;
-  }
-  g.used = true;
-  fillMeshBuffers(mesh, posedPositions_, posedNormals_.empty() ? mesh.normals : posedNormals_, scratch_);
-  glBindVertexArray(g.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), GL_STREAM_DRAW);
-  if (g.revision != mesh.revision()) {
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                 mesh.indices.data(), GL_STATIC_DRAW);
-    setMeshAttributes();
-    g.revision = mesh.revision();
-    g.indexCount = static_cast<int>(mesh.indices.size());
-  }
-  glBindVertexArray(0);
   return &g;
 }
 
@@ -404,7 +371,7 @@ void GlDevice::bindMaterial(Program& p, const MeshRenderer* r, const Material& m
 void GlDevice::drawMeshItem(const DrawItem& item, const mat4&, RenderStats& stats) {
   const MeshRenderer& r = *item.renderer;
   const Mesh* mesh = r.mesh();
-  GpuMesh* g = uploadPosed(r, *mesh);
+  GpuMesh* g = upload(*mesh);
   const mat4 model = r.transform().localToWorld();
   const mat3 normal = glm::transpose(glm::inverse(mat3(model)));
   glUniformMatrix4fv(mesh_.loc("uModel"), 1, GL_FALSE, &model[0][0]);
@@ -668,17 +635,6 @@ void GlDevice::drawDebugLines(const State& s, const Camera&, const mat4&, Render
 void GlDevice::resolve(Upscaling mode, float scale) {
   if (mode == Upscaling::Auto) mode = scale >= 0.999f ? Upscaling::Point : Upscaling::Fsr1;
   if (mode == Upscaling::Stp) mode = Upscaling::Fsr1;
-  // Drop the posed copies of renderers that no longer draw.
-  for (auto it = posed_.begin(); it != posed_.end();) {
-    if (it->second.used) {
-      ++it;
-      continue;
-    }
-    glDeleteVertexArrays(1, &it->second.vao);
-    glDeleteBuffers(1, &it->second.vbo);
-    glDeleteBuffers(1, &it->second.ebo);
-    it = posed_.erase(it);
-  }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);

@@ -46,7 +46,6 @@ class GlDevice {
     unsigned vao = 0, vbo = 0, ebo = 0;
     std::uint32_t revision = 0;
     int indexCount = 0;
-    bool used = false;
   };
   struct Target {
     unsigned fbo = 0, color = 0, depth = 0, colorOnlyFbo = 0;
@@ -69,7 +68,6 @@ class GlDevice {
   void makeTarget(Target& t, ivec2 size, bool withDepth);
   void freeTarget(Target& t);
   GpuMesh* upload(const Mesh& mesh);
-  GpuMesh* uploadPosed(const MeshRenderer& r, const Mesh& mesh);
   unsigned texture(const std::string& path);
   void setCameraUniforms(Program& p, const State& s, const Camera& cam, const mat4& viewProj, const LightChoice& lights);
   void drawMeshItem(const DrawItem& item, const mat4& viewProj, RenderStats& stats);
@@ -86,11 +84,9 @@ class GlDevice {
   ivec2 screen_{0}, render_{0};
   unsigned emptyVao_ = 0, streamVao_ = 0, streamVbo_ = 0, white_ = 0;
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
-  std::unordered_map<std::uint64_t, GpuMesh> posed_;   // by renderer object id
   std::unordered_map<std::string, unsigned> textures_;
   std::vector<DrawItem> opaque_, transparent_;
   std::vector<float> scratch_;
-  std::vector<vec3> posedPositions_, posedNormals_;
 };
 
 // The device of the attached surface, or null.
