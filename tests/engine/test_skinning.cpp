@@ -316,4 +316,67 @@ TEST_F(GltfSkinTest, ASkinOverTheJointLimitIsReportedAtLoad) {
   EXPECT_EQ(assets().load<SkinnedModel>("missing.gltf"), nullptr);
 }
 
+// ---------------- on the GPU ----------------
+
+class SkinPictureTest : public GltfSkinTest {
+ protected:
+  void SetUp() override {
+    GltfSkinTest::SetUp();
+    if (IsSkipped()) return;
+    if (!renderer::enablePictures({64, 64})) GTEST_SKIP() << "no GLES 3 context on this machine";
+    green.unlit = true;
+    green.color = {0, 1, 0, 1};
+  }
+  Camera& camera(vec3 pos, float yawDeg) {
+    GameObject& g = createObject("cam");
+    g.transform().setPosition(pos);
+    g.transform().setRotation(fromEulerDeg({0, yawDeg, 0}));
+    Camera& c = g.addComponent<Camera>();
+    c.clear = ClearMode::SolidColor;
+    c.background = {0, 0, 0, 1};
+    return c;
+  }
+  static int greenAt(const std::vector<std::uint8_t>& px, int x, int y) {
+    return px[(static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)) * 4 + 1];
+  }
+  Material green;
+};
+
+TEST_F(SkinPictureTest, TheVertexShaderSkinsWithTheJointsAndImportedTrianglesFaceAsInTheFile) {
+  // The chain's triangle faces glTF's +z, which is ours too: seen from behind it is culled.
+  writeChainGltf(dir / "chain.gltf", 2);
+  const SkinnedModel* model = assets().load<SkinnedModel>("chain.gltf");
+  ASSERT_NE(model, nullptr) << world.log().dump();
+  GameObject& obj = createObject("Chain");
+  obj.transform().setPosition({0.5f, -0.4f, 0});   // the triangle's middle on the view axis
+  auto& skin = obj.addComponent<SkinnedMeshRenderer>();
+  skin.setModel(model);
+  skin.setMaterial(&green);
+  Camera& behind = camera({0, 0, -3}, 0);
+  world.step();
+  std::vector<std::uint8_t> px;
+  ASSERT_TRUE(behind.readPixels({0, 0, 64, 64}, px));
+  EXPECT_LT(greenAt(px, 32, 32), 10) << "the back face is culled";
+  behind.setEnabled(false);
+  Camera& front = camera({0, 0, 3}, 180);
+  world.step();
+  ASSERT_TRUE(front.readPixels({0, 0, 64, 64}, px));
+  EXPECT_GT(greenAt(px, 32, 32), 200) << "the front face is drawn";
+
+  // Moving the root joint moves the whole triangle on the GPU as the joint matrices say.
+  Transform* root = skin.findBone("Joint0");
+  ASSERT_NE(root, nullptr);
+  root->setLocalPosition({0, 2, 0});
+  world.step();
+  ASSERT_TRUE(front.readPixels({0, 0, 64, 64}, px));
+  EXPECT_LT(greenAt(px, 32, 32), 10) << "gone from the middle";
+  const vec3 moved = obj.transform().transformPoint(skin.skinnedPosition(0) * (1.f / 3) +
+                                                    skin.skinnedPosition(1) * (1.f / 3) +
+                                                    skin.skinnedPosition(2) * (1.f / 3));
+  EXPECT_GT(moved.y, 1.f);
+  int above = 0;
+  for (int y = 33; y < 64; ++y) above = std::max(above, greenAt(px, 32, y));
+  EXPECT_GT(above, 200) << "drawn above it";
+}
+
 }  // namespace

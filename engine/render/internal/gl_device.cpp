@@ -24,6 +24,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
+#include "engine/render/skinned_mesh_renderer.hpp"
 
 namespace eng::render::detail {
 
@@ -115,13 +116,23 @@ bool GlDevice::init(std::string& why) {
     why = std::string("no OpenGL ES 3 context (") + (version ? version : "none") + ")";
     return false;
   }
-  if (!build(mesh_, shaders::kMeshVertex, shaders::kMeshFragment, why) ||
+  const std::string meshVertex = std::string("#version 300 es\n") + shaders::kMeshVertexBody;
+  const std::string skinVertex = "#version 300 es\n#define MAX_JOINTS " + std::to_string(SkinnedModel::kMaxJoints) +
+                                 "\n" + shaders::kMeshVertexBody;
+  if (!build(mesh_, meshVertex.c_str(), shaders::kMeshFragment, why) ||
+      !build(skin_, skinVertex.c_str(), shaders::kMeshFragment, why) ||
       !build(color_, shaders::kColorVertex, shaders::kColorFragment, why) ||
       !build(decal_, shaders::kDecalVertex, shaders::kDecalFragment, why) ||
       !build(copy_, shaders::kFullscreenVertex, shaders::kCopyFragment, why) ||
       !build(upscale_, shaders::kFullscreenVertex, shaders::kUpscaleFragment, why) ||
       !build(sharpen_, shaders::kFullscreenVertex, shaders::kSharpenFragment, why))
     return false;
+  if (const GLuint block = glGetUniformBlockIndex(skin_.id, "Joints"); block != GL_INVALID_INDEX)
+    glUniformBlockBinding(skin_.id, block, 0);
+  glGenBuffers(1, &jointBlock_);
+  glBindBuffer(GL_UNIFORM_BUFFER, jointBlock_);
+  glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(SkinnedModel::kMaxJoints * sizeof(mat4)), nullptr, GL_DYNAMIC_DRAW);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
   glGenVertexArrays(1, &emptyVao_);
   glGenVertexArrays(1, &streamVao_);
   glGenBuffers(1, &streamVbo_);
@@ -153,8 +164,9 @@ GlDevice::~GlDevice() {
     std::lock_guard lock(destroyedMutex());
     destroyedList().clear();
   }
-  for (Program* p : {&mesh_, &color_, &decal_, &copy_, &upscale_, &sharpen_})
+  for (Program* p : {&mesh_, &skin_, &color_, &decal_, &copy_, &upscale_, &sharpen_})
     if (p->id) glDeleteProgram(p->id);
+  if (jointBlock_) glDeleteBuffers(1, &jointBlock_);
   for (auto& [id, m] : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
@@ -250,23 +262,39 @@ void GlDevice::drainDestroyedMeshes() {
 // ---- uploads ----
 
 namespace {
-void fillMeshBuffers(const Mesh& m, const std::vector<vec3>& pos, const std::vector<vec3>& nrm, std::vector<float>& v) {
+// Position, normal and uv; skinned meshes add four joint indices and four weights (as floats: the joints
+// of one draw fit exactly).
+int vertexFloats(const Mesh& m) { return m.isSkinned() ? 16 : 8; }
+
+void fillMeshBuffers(const Mesh& m, std::vector<float>& v) {
   v.clear();
-  v.reserve(pos.size() * 8);
-  for (std::size_t i = 0; i < pos.size(); ++i) {
-    const vec3 n = i < nrm.size() ? nrm[i] : vec3(0, 1, 0);
+  v.reserve(m.positions.size() * static_cast<std::size_t>(vertexFloats(m)));
+  for (std::size_t i = 0; i < m.positions.size(); ++i) {
+    const vec3 p = m.positions[i];
+    const vec3 n = i < m.normals.size() ? m.normals[i] : vec3(0, 1, 0);
     const vec2 uv = i < m.uvs.size() ? m.uvs[i] : vec2(0.f);
-    v.insert(v.end(), {pos[i].x, pos[i].y, pos[i].z, n.x, n.y, n.z, uv.x, uv.y});
+    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    if (!m.isSkinned()) continue;
+    const glm::ivec4 j = m.joints[i];
+    const vec4 w = m.weights[i];
+    v.insert(v.end(), {static_cast<float>(j.x), static_cast<float>(j.y), static_cast<float>(j.z), static_cast<float>(j.w),
+                       w.x, w.y, w.z, w.w});
   }
 }
-void setMeshAttributes() {
-  const GLsizei stride = 8 * sizeof(float);
+void setMeshAttributes(const Mesh& m) {
+  const auto stride = static_cast<GLsizei>(static_cast<std::size_t>(vertexFloats(m)) * sizeof(float));
+  auto at = [](std::size_t floats) { return reinterpret_cast<void*>(floats * sizeof(float)); };
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(3));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(6));
+  if (!m.isSkinned()) return;
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(8));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(12));
 }
 }  // namespace
 
@@ -278,14 +306,14 @@ GlDevice::GpuMesh* GlDevice::upload(const Mesh& mesh) {
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ebo);
   }
-  fillMeshBuffers(mesh, mesh.positions, mesh.normals, scratch_);
+  fillMeshBuffers(mesh, scratch_);
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                mesh.indices.data(), GL_STATIC_DRAW);
-  setMeshAttributes();
+  setMeshAttributes(mesh);
   glBindVertexArray(0);
   g.revision = mesh.revision();
   g.indexCount = static_cast<int>(mesh.indices.size());
@@ -368,15 +396,35 @@ void GlDevice::bindMaterial(Program& p, const MeshRenderer* r, const Material& m
   glUniform4fv(p.loc("uUvRect"), 1, &uv[0]);
 }
 
+GlDevice::Program& GlDevice::meshProgramFor(const MeshRenderer& r, const Mesh& mesh) {
+  return mesh.isSkinned() && !r.jointMatrices().empty() ? skin_ : mesh_;
+}
+
+void GlDevice::useProgram(Program& p) {
+  if (inUse_ == &p) return;
+  glUseProgram(p.id);
+  inUse_ = &p;
+}
+
 void GlDevice::drawMeshItem(const DrawItem& item, const mat4&, RenderStats& stats) {
   const MeshRenderer& r = *item.renderer;
   const Mesh* mesh = r.mesh();
   GpuMesh* g = upload(*mesh);
+  Program& p = meshProgramFor(r, *mesh);
+  useProgram(p);
+  if (&p == &skin_ && jointsOf_ != &r) {
+    const std::span<const mat4> joints = r.jointMatrices();
+    const std::size_t n = std::min(joints.size(), static_cast<std::size_t>(SkinnedModel::kMaxJoints));
+    glBindBuffer(GL_UNIFORM_BUFFER, jointBlock_);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(mat4)), joints.data());
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, jointBlock_);
+    jointsOf_ = &r;
+  }
   const mat4 model = r.transform().localToWorld();
   const mat3 normal = glm::transpose(glm::inverse(mat3(model)));
-  glUniformMatrix4fv(mesh_.loc("uModel"), 1, GL_FALSE, &model[0][0]);
-  glUniformMatrix3fv(mesh_.loc("uNormalMatrix"), 1, GL_FALSE, &normal[0][0]);
-  bindMaterial(mesh_, &r, *item.material);
+  glUniformMatrix4fv(p.loc("uModel"), 1, GL_FALSE, &model[0][0]);
+  glUniformMatrix3fv(p.loc("uNormalMatrix"), 1, GL_FALSE, &normal[0][0]);
+  bindMaterial(p, &r, *item.material);
   if (item.material->doubleSided) glDisable(GL_CULL_FACE);
   else glEnable(GL_CULL_FACE);
   const Submesh& sm = mesh->submeshes[static_cast<std::size_t>(item.submesh)];
@@ -447,7 +495,18 @@ void GlDevice::drawCamera(const State& s, const Camera& cam, const LightChoice& 
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
+  // Camera uniforms go into the skinning program too when something skinned is drawn.
+  bool anySkinned = false;
+  for (const auto* list : {&opaque_, &transparent_})
+    for (const DrawItem& item : *list)
+      anySkinned = anySkinned || &meshProgramFor(*item.renderer, *item.renderer->mesh()) == &skin_;
+  if (anySkinned) {
+    glUseProgram(skin_.id);
+    setCameraUniforms(skin_, s, cam, viewProj, lights);
+  }
+  jointsOf_ = nullptr;
   glUseProgram(mesh_.id);
+  inUse_ = &mesh_;
   setCameraUniforms(mesh_, s, cam, viewProj, lights);
   for (const DrawItem& item : opaque_) drawMeshItem(item, viewProj, stats);
 
@@ -460,6 +519,7 @@ void GlDevice::drawCamera(const State& s, const Camera& cam, const LightChoice& 
   glDepthMask(GL_FALSE);
   if (!transparent_.empty()) {
     glUseProgram(mesh_.id);
+    inUse_ = &mesh_;
     for (const DrawItem& item : transparent_) {
       if (item.material->additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
       else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -79,7 +79,14 @@ class GlDevice {
   void streamColorVertices(const std::vector<float>& verts, unsigned mode, unsigned tex, bool round, RenderStats& st);
   void drainDestroyedMeshes();
 
-  Program mesh_, color_, decal_, copy_, upscale_, sharpen_;
+  // The mesh program for a renderer: the skinning one when it has joints and its mesh has weights.
+  Program& meshProgramFor(const MeshRenderer& r, const Mesh& mesh);
+  void useProgram(Program& p);
+
+  Program mesh_, skin_, color_, decal_, copy_, upscale_, sharpen_;
+  Program* inUse_ = nullptr;                  // the program of the last mesh drawn in this pass
+  unsigned jointBlock_ = 0;                   // uniform buffer of the joint matrices
+  const MeshRenderer* jointsOf_ = nullptr;    // whose joints the buffer holds in this pass
   Target scene_, frame_, upscaled_;
   ivec2 screen_{0}, render_{0};
   unsigned emptyVao_ = 0, streamVao_ = 0, streamVbo_ = 0, white_ = 0;

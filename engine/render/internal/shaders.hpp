@@ -3,10 +3,17 @@
 
 namespace eng::render::detail::shaders {
 
-inline constexpr const char* kMeshVertex = R"(#version 300 es
+// Meshes, after a "#version 300 es" line. With "#define MAX_JOINTS n" before it, the skinned form: up to four
+// joint weights a vertex, the joint matrices (in the renderer's space) in a uniform block of n.
+inline constexpr const char* kMeshVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+#ifdef MAX_JOINTS
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+layout(std140) uniform Joints { mat4 uJoints[MAX_JOINTS]; };
+#endif
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
@@ -15,9 +22,18 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+#ifdef MAX_JOINTS
+  mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+              aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+  vec4 local = skin * vec4(aPosition, 1.0);
+  vec3 normal = mat3(skin) * aNormal;
+#else
+  vec4 local = vec4(aPosition, 1.0);
+  vec3 normal = aNormal;
+#endif
+  vec4 world = uModel * local;
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
+  vNormal = uNormalMatrix * normal;
   vUv = uUvRect.xy + aUv * uUvRect.zw;
   gl_Position = uViewProj * world;
 }
