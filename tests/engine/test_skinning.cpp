@@ -22,6 +22,7 @@
 #include "engine/render/material.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/skinned_mesh_renderer.hpp"
+#include "engine/scene/scene_file.hpp"
 #include "engine/testing/test_world.hpp"
 
 using namespace eng;
@@ -70,6 +71,20 @@ class SkinningTest : public ::testing::Test {
     d.indices = {0, 1, 2, 0, 2, 3};
     d.primitives = {{0, 6}};
     return SkinnedModel::build(std::move(d), report);
+  }
+
+  // A controller of one layer whose one state plays `clip`.
+  static std::unique_ptr<AnimatorController> playing(AnimationClip* clip, LoadReport& r) {
+    auto ctrl = std::make_unique<AnimatorController>();
+    AnimatorLayer layer;
+    layer.name = "Base";
+    AnimatorState state;
+    state.name = "Play";
+    state.clip = AssetRef<AnimationClip>(clip);
+    layer.states.push_back(state);
+    ctrl->layers.push_back(layer);
+    ctrl->build(r);
+    return ctrl;
   }
 
   eng::testing::TestWorld world;
@@ -143,15 +158,7 @@ TEST_F(SkinningTest, BonesWrittenInTheSceneAreAdoptedAndTheAnimatorMovesThemByNa
   clip->tracks.push_back(track);
   LoadReport r;
   clip->build(r);
-  auto ctrl = std::make_unique<AnimatorController>();
-  AnimatorLayer layer;
-  layer.name = "Base";
-  AnimatorState state;
-  state.name = "Bend";
-  state.clip = AssetRef<AnimationClip>(clip.get());
-  layer.states.push_back(state);
-  ctrl->layers.push_back(layer);
-  ctrl->build(r);
+  auto ctrl = playing(clip.get(), r);
   ASSERT_FALSE(r.hasErrors()) << lines(r);
   auto& animator = arms.addComponent<Animator>();
   animator.setController(ctrl.get());
@@ -314,6 +321,69 @@ TEST_F(GltfSkinTest, ASkinOverTheJointLimitIsReportedAtLoad) {
     }
   }
   EXPECT_EQ(assets().load<SkinnedModel>("missing.gltf"), nullptr);
+}
+
+// ---------------- the shipped arms ----------------
+
+TEST_F(SkinningTest, TheArmsModelHasItsNamedSkeletonWeightsThatSumToOneAndAnIdleClip) {
+  if (!anim::gltfSupported()) GTEST_SKIP() << "built without tinygltf";
+  const auto file = assets().root() / "models" / "arms.gltf";
+  LoadReport r;
+  anim::GltfSkinnedMesh raw;
+  ASSERT_TRUE(anim::importGltfSkinnedMesh(file, "", raw, r)) << lines(r);
+  EXPECT_TRUE(r.problems().empty()) << lines(r);
+  for (const vec4& w : raw.weights) ASSERT_NEAR(w.x + w.y + w.z + w.w, 1.f, 1e-5f);
+
+  const SkinnedModel* model = assets().load<SkinnedModel>("models/arms.gltf");
+  ASSERT_NE(model, nullptr) << world.log().dump();
+  std::vector<std::string> names;
+  for (const auto& n : model->nodes) names.push_back(n.name);
+  EXPECT_EQ(names.size(), 15u);
+  EXPECT_EQ(model->joints.size(), 15u);
+  for (const char* side : {".R", ".L"})
+    for (const char* bone : {"shoulder", "upperarm", "forearm", "hand", "thumb", "index", "fingers"})
+      EXPECT_NE(std::find(names.begin(), names.end(), std::string(bone) + side), names.end()) << bone << side;
+  EXPECT_EQ(model->mesh->submeshes.size(), 2u);   // sleeve, skin
+
+  // As a scene writes it, with a socket hung on the right hand.
+  LoadReport sr("arms_scene.json");
+  ASSERT_NE(scenes::loadFromJson(nlohmann::json::parse(R"({"format": 1, "name": "Arms", "objects": [
+      {"id": "arms", "name": "Arms", "components": [
+        {"type": "eng.SkinnedMeshRenderer", "fields": {"model": {"asset": "models/arms.gltf"},
+          "materials": [{"asset": "materials/arms_sleeve"}, {"asset": "materials/arms_skin"}]}}],
+       "children": [{"id": "handR", "name": "hand.R", "children": [{"id": "socket", "name": "GunSocket"}]}]}]})"),
+                                   "Arms", sr),
+            nullptr);
+  EXPECT_TRUE(sr.problems().empty()) << lines(sr);
+  GameObject& arms = *findObject("Arms");
+  auto& skin = *arms.getComponent<SkinnedMeshRenderer>();
+  EXPECT_EQ(skin.skinnedModel(), model);
+  EXPECT_NE(skin.material(1), nullptr);
+  Transform* hand = skin.findBone("hand.R");
+  ASSERT_EQ(hand, &findObject("hand.R")->transform());
+  EXPECT_EQ(hand->parent(), skin.findBone("forearm.R"));
+  EXPECT_EQ(findObject("GunSocket")->transform().parent(), hand);
+  world.step();
+  for (const mat4& j : skin.jointMatrices()) expectIdentity(j, 1e-4f);
+  // The right hand is on the right, both in front of the shoulders and below the eye.
+  const vec3 right = skin.findBone("hand.R")->position(), left = skin.findBone("hand.L")->position();
+  EXPECT_GT(right.x, 0.f);
+  EXPECT_LT(left.x, right.x);
+  EXPECT_GT(right.z, skin.findBone("upperarm.R")->position().z);
+  EXPECT_LT(right.y, 0.f);
+
+  // The idle clip plays on the bones the renderer made.
+  EXPECT_EQ(anim::gltfAnimationNames(file, r), std::vector<std::string>{"Idle"});
+  auto clip = anim::clipFromJson(nlohmann::json::parse(R"({"fields": {"source": "models/arms.gltf", "loop": true}})"), r);
+  ASSERT_FALSE(r.hasErrors()) << lines(r);
+  EXPECT_FLOAT_EQ(clip->length, 3.f);
+  auto ctrl = playing(clip.get(), r);
+  auto& animator = arms.addComponent<Animator>();
+  animator.setController(ctrl.get());
+  const vec3 before = skin.findBone("hand.R")->position();
+  world.stepSeconds(1.5f);
+  EXPECT_EQ(animator.boundBoneCount(), 2);
+  EXPECT_GT(glm::length(skin.findBone("hand.R")->position() - before), 1e-3f);
 }
 
 // ---------------- on the GPU ----------------
