@@ -203,6 +203,33 @@ def plank_nail():
     return fade(out, 0.005)
 
 
+def mystery_box():
+    # A paid draw: the lid knocks open with a creak, a music-box tinkle plays one note every 0.25 s while the
+    # guns flicker for 5 s, and a bright chord rings as the prize appears.
+    n = int(6.2 * RATE)
+    out = [0.0] * n
+    noise = _noise(97)
+    for i in range(int(0.45 * RATE)):
+        t = i / RATE
+        creak = 0.25 * math.exp(-t * 6) * math.sin(2 * math.pi * (140 + 90 * t) * t) * (1 + 0.5 * next(noise))
+        knock = 0.6 * math.exp(-t * 45) * math.sin(2 * math.pi * 120 * t)
+        out[i] += creak + knock
+    scale = (523.25, 587.33, 659.26, 783.99, 880.0)
+    for k in range(20):
+        f = scale[(k * 3 + k // 4) % len(scale)]
+        start = int((0.25 + 0.25 * k) * RATE)
+        for i in range(int(0.22 * RATE)):
+            t = i / RATE
+            out[start + i] += 0.22 * math.exp(-t * 18) * (math.sin(2 * math.pi * f * t) + 0.3 * math.sin(6 * math.pi * f * t))
+    start = int(5.0 * RATE)
+    for j, f in enumerate((523.25, 659.26, 783.99, 1046.5)):
+        begin = start + int(0.06 * j * RATE)
+        for i in range(n - begin):
+            t = i / RATE
+            out[begin + i] += 0.16 * math.exp(-t * 2.2) * math.sin(2 * math.pi * f * t)
+    return fade(out, 0.01)
+
+
 def write(path, samples):
     frames = b"".join(struct.pack("<h", max(-32767, min(32767, round(s * 32767)))) for s in samples)
     with wave.open(path, "wb") as w:
@@ -223,7 +250,8 @@ def main():
                        ("zombie_death", zombie_death), ("zombie_nearby", zombie_nearby),
                        ("game_won", game_won), ("game_over", game_over),
                        ("ui_hover", ui_hover), ("ui_confirm", ui_confirm),
-                       ("plank_tear", plank_tear), ("plank_nail", plank_nail)):
+                       ("plank_tear", plank_tear), ("plank_nail", plank_nail),
+                       ("mystery_box", mystery_box)):
         path = os.path.join(out, name + ".wav")
         write(path, make())
         print(path)

@@ -2,11 +2,11 @@
 // the interaction probe uses them: every text and refusal, purchases, ammunition, the upgrade delay.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ostream>
 #include <string>
 
 #include "../game/outpost_world.hpp"
+#include "../game/row_name.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "player/player_hud.hpp"
@@ -183,19 +183,8 @@ TEST_P(StationTexts, EveryStationTextAndRefusal) {
   EXPECT_EQ(prompt(row.station(*this)), row.expected(*this));
 }
 
-// "gun not owned" -> "GunNotOwned"
-std::string rowName(const ::testing::TestParamInfo<StationRow>& row) {
-  std::string name;
-  bool start = true;
-  for (const char* c = row.param.situation; *c; ++c) {
-    const auto ch = static_cast<unsigned char>(*c);
-    if (std::isalnum(ch)) name += static_cast<char>(start ? std::toupper(ch) : ch);
-    start = !std::isalnum(ch);
-  }
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(WeaponStations, StationTexts, ::testing::ValuesIn(kStationRows), rowName);
+INSTANTIATE_TEST_SUITE_P(WeaponStations, StationTexts, ::testing::ValuesIn(kStationRows),
+                         holdout::testing::situationName<StationRow>);
 
 TEST_F(WeaponStations, BuyingAGunTakesItsPriceOnceEvenWhileItsAddIsPending) {
   // A second item makes the inventory busy with a switch, so the add waits longer than the purchase rate.
