@@ -15,7 +15,7 @@ class IAmmoReceiver {
  public:
   virtual ~IAmmoReceiver() = default;
   virtual void AddAmmo(std::int32_t amount) = 0;   // reserve += amount, no upper bound
-  virtual void FillAmmo() = 0;                     // reserve = the starting reserve (doubled when upgraded)
+  virtual void FillAmmo() = 0;                     // reserve = at least the starting reserve (doubled when upgraded)
 };
 
 class IWeaponModHolder {

@@ -478,7 +478,8 @@ void VKLPlayerGun::AddAmmo(std::int32_t amount) {
 
 void VKLPlayerGun::FillAmmo() {
   if (!gunData) return;
-  reserveAmmo = gunData->startingReserve * (isUpgraded ? 2 : 1);
+  // A refill tops up: a reserve raised above the start by wall-ammunition purchases stays.
+  reserveAmmo = std::max(reserveAmmo, gunData->startingReserve * (isUpgraded ? 2 : 1));
   showAmmo();
 }
 

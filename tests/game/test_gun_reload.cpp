@@ -134,6 +134,9 @@ TEST_F(GunReload, TopUpsAndUpgrade) {
   rig.gun->AddAmmo(90);
   EXPECT_EQ(rig.gun->GetReserve(), 180);   // no cap at the starting reserve
   rig.gun->FillAmmo();
+  EXPECT_EQ(rig.gun->GetReserve(), 180);   // a refill never lowers the reserve
+  rig.gun->AddAmmo(-150);
+  rig.gun->FillAmmo();
   EXPECT_EQ(rig.gun->GetReserve(), 90);
 
   EXPECT_FALSE(rig.gun->IsUpgraded());

@@ -243,7 +243,7 @@ TEST_F(Inventory, FillAmmoRefillsEveryHeldGunAndOnlyTheOneInHandWritesTheHud) {
   EXPECT_EQ(hud.ammo, (std::vector<std::pair<int, int>>{{left, 90}}));
 
   hud.ammo.clear();
-  holstered->AddAmmo(10);
+  holstered->AddAmmo(-10);
   holstered->FillAmmo();
   EXPECT_TRUE(hud.ammo.empty()) << "a holstered gun stays off the HUD";
 
