@@ -3,6 +3,7 @@
 #include "engine/core/registry.hpp"
 #include "player/player_input.hpp"
 #include "player/player_inventory.hpp"
+#include "weapons/character_kinematics.hpp"
 #include "weapons/gun_data.hpp"
 #include "weapons/gun_visual.hpp"
 #include "weapons/hit_surfaces.hpp"
@@ -37,6 +38,7 @@ void registerWeapons(eng::Registry& reg) {
   reg.component<DamageTester>("DamageTester");
   reg.component<VKLPlayerInput>("VKLPlayerInput");
   reg.component<WeaponPickup>("WeaponPickup");
+  reg.component<CharacterKinematics>("CharacterKinematics", CharacterKinematics::kExecutionOrder);
 
   // What level bindings and stations may call by name.
   reg.op<VKLPlayerGun, int>("AddAmmo", &VKLPlayerGun::AddAmmo);
