@@ -2,6 +2,7 @@
 
 #include "engine/core/registry.hpp"
 #include "world/generic_interactable.hpp"
+#include "world/powerup_system.hpp"
 #include "world/mystery_box.hpp"
 #include "world/upgrade_station.hpp"
 #include "world/weapon_purchase.hpp"
@@ -22,6 +23,7 @@ void registerWorld(eng::Registry& reg) {
   reg.component<WeaponPurchaseInteractable>("WeaponPurchaseInteractable");
   reg.component<WeaponPurchaseOutline>("WeaponPurchaseOutline");
   reg.component<UpgradeWeaponPurchaseInteractable>("UpgradeWeaponPurchaseInteractable");
+  registerPowerups(reg);
   reg.component<MysteryBoxInteractable>("MysteryBoxInteractable");
   // Level bindings power these through the "Power" operation that core registers on IPowerable.
 }
