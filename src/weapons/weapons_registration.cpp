@@ -3,12 +3,14 @@
 #include "engine/core/registry.hpp"
 #include "player/player_input.hpp"
 #include "player/player_inventory.hpp"
+#include "weapons/animation_event_handlers.hpp"
 #include "weapons/character_kinematics.hpp"
 #include "weapons/gun_data.hpp"
 #include "weapons/gun_visual.hpp"
 #include "weapons/hit_surfaces.hpp"
 #include "weapons/player_gun.hpp"
 #include "weapons/player_summary.hpp"
+#include "weapons/player_viewmodel_animator.hpp"
 #include "weapons/weapon_pickup.hpp"
 
 namespace holdout {
@@ -39,6 +41,10 @@ void registerWeapons(eng::Registry& reg) {
   reg.component<VKLPlayerInput>("VKLPlayerInput");
   reg.component<WeaponPickup>("WeaponPickup");
   reg.component<CharacterKinematics>("CharacterKinematics", CharacterKinematics::kExecutionOrder);
+  reg.component<VKLPlayerViewmodelAnimator>("VKLPlayerViewmodelAnimator");
+  reg.component<CharacterAnimationEventHandler>("CharacterAnimationEventHandler");
+  reg.component<WeaponAnimationEventHandler>("WeaponAnimationEventHandler");
+  CharacterAnimationEventHandler::registerEvents();
 
   // What level bindings and stations may call by name.
   reg.op<VKLPlayerGun, int>("AddAmmo", &VKLPlayerGun::AddAmmo);
