@@ -5,9 +5,12 @@
 #include "player/player_inventory.hpp"
 #include "weapons/animation_event_handlers.hpp"
 #include "weapons/character_kinematics.hpp"
+#include "weapons/feel_data.hpp"
 #include "weapons/gun_data.hpp"
 #include "weapons/gun_visual.hpp"
 #include "weapons/hit_surfaces.hpp"
+#include "weapons/motion.hpp"
+#include "weapons/motions.hpp"
 #include "weapons/player_gun.hpp"
 #include "weapons/player_summary.hpp"
 #include "weapons/player_viewmodel_animator.hpp"
@@ -32,6 +35,30 @@ void registerWeapons(eng::Registry& reg) {
   reg.asset<VKLGunVisualData>("VKLGunVisualData");
   reg.asset<VKLGunVisual>("VKLGunVisual");
   reg.asset<SpawnableParticle>("SpawnableParticle");
+
+  // Procedural motion: feel data, per-item data, the appliers and their motions.
+  reg.enumType<MotionType>({{"Camera", MotionType::Camera}, {"Item", MotionType::Item}});
+  reg.enumType<ApplyMode>({{"Override", ApplyMode::Override}, {"Add", ApplyMode::Add}});
+  reg.asset<ACurves>("ACurves");
+  reg.asset<SwayType>("SwayType");
+  reg.asset<SwayData>("SwayData");
+  reg.asset<FeelStateOffset>("FeelStateOffset");
+  reg.asset<Feel>("Feel");
+  reg.asset<FeelPreset>("FeelPreset");
+  reg.asset<RecoilData>("RecoilData");
+  reg.asset<ItemOffsets>("ItemOffsets");
+  reg.asset<LowerData>("LowerData");
+  reg.asset<LeaningData>("LeaningData");
+  reg.component<FeelManager>("FeelManager");
+  reg.component<ItemAnimationData>("ItemAnimationData");
+  reg.component<VKLPlayerGunAnimData>("VKLPlayerGunAnimData");
+  reg.abstractComponent<Motion>("Motion");
+  reg.component<MotionApplier>("MotionApplier", MotionApplier::kExecutionOrder);
+  reg.component<OffsetMotion>("OffsetMotion");
+  reg.component<SwayMotion>("SwayMotion");
+  reg.component<RecoilMotion>("RecoilMotion");
+  reg.component<JumpMotion>("JumpMotion");
+  reg.component<LandMotion>("LandMotion");
 
   reg.component<VKLPlayerGun>("VKLPlayerGun");
   reg.component<VKLGunVisualEffect>("VKLGunVisualEffect");
