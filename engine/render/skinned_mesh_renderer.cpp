@@ -92,7 +92,10 @@ void SkinnedMeshRenderer::describe(Fields<SkinnedMeshRenderer>& f) {
   f.field("castShadows", &MeshRenderer::castShadows);
 }
 
-void SkinnedMeshRenderer::validate(LoadReport&) { takeModel(); }
+void SkinnedMeshRenderer::validate(LoadReport& r) {
+  takeModel();
+  if (!model_) r.warning("model", "no skinned model; nothing is drawn");
+}
 
 void SkinnedMeshRenderer::takeModel() {
   model_ = model.get();

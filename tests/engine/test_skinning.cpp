@@ -321,6 +321,16 @@ TEST_F(GltfSkinTest, ASkinOverTheJointLimitIsReportedAtLoad) {
     }
   }
   EXPECT_EQ(assets().load<SkinnedModel>("missing.gltf"), nullptr);
+  // A scene naming it loads the renderer with nothing to draw, and says so.
+  LoadReport sr("skin_scene.json");
+  ASSERT_NE(scenes::loadFromJson(nlohmann::json::parse(R"({"format": 1, "name": "Skin", "objects": [
+      {"id": "arms", "name": "Arms", "components": [
+        {"type": "eng.SkinnedMeshRenderer", "fields": {"model": {"asset": "chain65.gltf"}}}]}]})"), "Skin", sr),
+            nullptr);
+  EXPECT_NE(lines(sr).find("no skinned model; nothing is drawn"), std::string::npos) << lines(sr);
+  auto* skin = findObject("Arms")->getComponent<SkinnedMeshRenderer>();
+  EXPECT_EQ(skin->mesh(), nullptr);
+  EXPECT_EQ(skin->boneCount(), 0);
 }
 
 // ---------------- the shipped arms ----------------
