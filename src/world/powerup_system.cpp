@@ -22,10 +22,6 @@
 namespace holdout {
 
 namespace {
-eng::InstanceSlot<VKLPowerupSystem>& directorSlot() {
-  static eng::InstanceSlot<VKLPowerupSystem> s;
-  return s;
-}
 const eng::vec3 kDropLift{0.f, 1.f, 0.f};
 }  // namespace
 
@@ -35,17 +31,17 @@ void VKLPowerupSystem::describe(eng::Fields<VKLPowerupSystem>& f) {
   f.field("maxAmmoWaves", &VKLPowerupSystem::maxAmmoWaves);
 }
 
-VKLPowerupSystem* VKLPowerupSystem::Instance() { return directorSlot().get(); }
+// Looked up rather than claimed: while a level loads over the last one both directors exist for a frame,
+// and a claim by the old one would leave the new level without one once it goes.
+VKLPowerupSystem* VKLPowerupSystem::Instance() { return eng::findFirst<VKLPowerupSystem>(); }
 
 // ---- lifecycle ----
 
-void VKLPowerupSystem::awake() {
-  claimed_ = directorSlot().claim(*this);
-  if (!claimed_) eng::log::warning("VKLPowerupSystem: '{0}' is a second director; pickups use the first", path());
-}
-
+// A running effect ends with its level: a player who outlives the director keeps no override of it.
 void VKLPowerupSystem::onDestroy() {
-  if (claimed_) directorSlot().release(*this);
+  for (KindState& s : kinds_)
+    if (s.powerUpTimer > 0)
+      if (VKLPlayer* player = s.playerCache.get()) s.data->ResetPlayerValues(*player);
 }
 
 void VKLPowerupSystem::start() {

@@ -43,7 +43,7 @@ class VKLPowerupSystem : public eng::Component {
   std::vector<eng::AssetRef<AIWaveData>> maxAmmoWaves;
   eng::vec3 lastDropPosition{0.f};                      // 1 m above the last zombie death
 
-  // The live director of the loaded level, or null.
+  // The live director of the loaded levels (the first one), or null.
   static VKLPowerupSystem* Instance();
 
   // Uniform over `powerups`; null when there is none.
@@ -65,7 +65,6 @@ class VKLPowerupSystem : public eng::Component {
   // The timed kinds running now, in the order they were first met.
   std::vector<ActiveTimed> ActiveTimedPowerups() const;
 
-  void awake() override;
   void start() override;
   void onEnable() override;
   void onDisable() override;
@@ -94,7 +93,6 @@ class VKLPowerupSystem : public eng::Component {
 
   std::deque<KindState> kinds_;   // a deque: states stay put while the list grows
   std::vector<eng::Ref<AIBarricade>> barricadeCache_;
-  bool claimed_ = false;
 };
 
 // The headless runner's "powerups" key: each running timed kind's "name" and "secondsLeft". Empty list

@@ -287,6 +287,27 @@ TEST_F(Powerups, TheCountdownOutlivesThePlayerObjectAndADirectorPause) {
   EXPECT_EQ(value("PointsMultiplier"), 1);
 }
 
+TEST_F(Powerups, ANewLevelsDirectorStartsEveryKindIdleWhateverTheLastLevelLeftRunning) {
+  VKLPowerupData& points = makeTimed("Double Points", {{"PointsMultiplier", 2}});
+  VKLPowerupSystem& first = makeDirector({&points});
+  first.ActivatePowerup(points, *hub);
+  world.stepSeconds(3.05f);
+  ASSERT_EQ(first.SecondsLeft(points), 27);
+  eng::destroy(first.gameObject());   // the level goes, with its HUD
+  eng::destroy(hud->gameObject());
+  hud = nullptr;
+  world.step();
+  EXPECT_EQ(value("PointsMultiplier"), 1) << "its effect ended with it";
+
+  VKLPowerupSystem& second = makeDirector({&points});
+  EXPECT_EQ(VKLPowerupSystem::Instance(), &second);
+  EXPECT_EQ(second.SecondsLeft(points), 0);
+  second.ActivatePowerup(points, *hub);
+  ASSERT_NE(second.EntryOf(points), nullptr) << "a fresh entry on the new HUD";
+  EXPECT_EQ(second.EntryOf(points)->transform().parent(), hud->PowerupUIHolder());
+  EXPECT_EQ(timerText(second, points), "30");
+}
+
 TEST_F(Powerups, KillAllKillsTheLivingZombiesOfItsWavesOnceEachWithPointsAndDrops) {
   AIWaveData& wave = makeWave("wave");
   VKLPowerupData& nuke = makeKind("Nuke");
