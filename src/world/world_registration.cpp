@@ -4,8 +4,10 @@
 #include "world/generic_interactable.hpp"
 #include "world/powerup_system.hpp"
 #include "world/mystery_box.hpp"
+#include "world/power_objects.hpp"
 #include "world/upgrade_station.hpp"
 #include "world/weapon_purchase.hpp"
+#include "world/world_utilities.hpp"
 
 namespace holdout {
 
@@ -25,6 +27,25 @@ void registerWorld(eng::Registry& reg) {
   reg.component<UpgradeWeaponPurchaseInteractable>("UpgradeWeaponPurchaseInteractable");
   registerPowerups(reg);
   reg.component<MysteryBoxInteractable>("MysteryBoxInteractable");
+  reg.component<PowerObjects>("PowerObjects");
+  reg.component<IncrementalPowerable>("IncrementalPowerable");
+  reg.component<IncrementalDoor>("IncrementalDoor");
+
+  reg.enumType<DebugDirectionKind>({{"Up", DebugDirectionKind::Up},
+                                    {"Down", DebugDirectionKind::Down},
+                                    {"Left", DebugDirectionKind::Left},
+                                    {"Right", DebugDirectionKind::Right},
+                                    {"LocalForward", DebugDirectionKind::LocalForward}});
+  reg.component<EndGame>("EndGame");
+  reg.component<DisableGameobject>("DisableGameobject");
+  reg.component<MoveObject>("MoveObject");
+  reg.component<RotateObject>("RotateObject");
+  reg.component<MeshSelector>("MeshSelector");
+  reg.component<DebugDirection>("DebugDirection");
+  reg.component<ChalkOutlineManager>("ChalkOutlineManager");
+  reg.op<MoveObject>("Move", &MoveObject::Move);
+  reg.op<RotateObject>("Rotate", &RotateObject::Rotate);
+  reg.op<MeshSelector>("Select", &MeshSelector::Select);
   // Level bindings power these through the "Power" operation that core registers on IPowerable.
 }
 
