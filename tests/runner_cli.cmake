@@ -330,3 +330,27 @@ else()
     message(SEND_ERROR "outpost_hold_the_hall: firing at the zombies should kill some and pay for them: '${hold}'")
   endif()
 endif()
+
+# The way out, bought and powered: in a small test level (the shipped assets with the test scene as the one
+# scene) whose player starts with 5000 points, the script buys the door, powers the staged door stage by
+# stage from its switch, and uses the escape hatch. The run ends as won, with the round reached uploaded.
+set(escape_assets "${data}/escape_assets")
+file(REMOVE_RECURSE "${escape_assets}")
+file(COPY "${ASSETS}/" DESTINATION "${escape_assets}")
+configure_file("${TEST_ASSETS}/runner/scenes/escape.json" "${escape_assets}/scenes/escape_test.json" COPYONLY)
+file(WRITE "${escape_assets}/scenes/index.json" "{ \"scenes\": [ { \"name\": \"Escape Test\", \"file\": \"scenes/escape_test.json\" } ] }\n")
+run(escape_won 0 --headless --assets "${escape_assets}" --scene "Escape Test" --frames 900 --seed 5 --summary
+    --leaderboard-url "http://127.0.0.1:9" --input "${TEST_ASSETS}/runner/escape.txt")
+last_line("${out}" escape)
+string(JSON escape_over ERROR_VARIABLE no_escape GET "${escape}" gameOver)
+string(JSON escape_won ERROR_VARIABLE no_won GET "${escape}" result won)
+string(JSON escape_round ERROR_VARIABLE no_round GET "${escape}" result round)
+string(JSON escape_points ERROR_VARIABLE no_points GET "${escape}" result points)
+string(JSON escape_uploads ERROR_VARIABLE no_uploads GET "${escape}" uploads)
+if(no_escape OR no_won OR no_round OR no_points OR no_uploads)
+  message(SEND_ERROR "escape_won: the summary lacks the run's outcome: '${escape}'")
+elseif(NOT escape_over STREQUAL "ON" OR NOT escape_won STREQUAL "ON" OR NOT escape_round EQUAL 1
+       OR NOT escape_uploads EQUAL 1 OR NOT escape_points EQUAL 2000)
+  message(SEND_ERROR "escape_won: expected a won run in round 1, 2000 points left of 5000 and one upload: '${escape}'")
+endif()
+file(REMOVE_RECURSE "${escape_assets}")
