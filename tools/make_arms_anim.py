@@ -62,7 +62,10 @@ IK_OFF = -1.0
 def clips():
     out = []
     # ---- base layer: locomotion and death ----
-    out.append(clip("idle_breathe", 2.0, True, both(upper=[(0, Z), (1.0, [1.5, 0, 0]), (2.0, Z)]),
+    # It keys every arm bone, so the animator poses all of them each frame and the hand IK starts from the
+    # animated pose rather than from the last frame's solve.
+    out.append(clip("idle_breathe", 2.0, True,
+                    both(upper=[(0, Z), (1.0, [1.5, 0, 0]), (2.0, Z)], fore=[(0, Z)], hand=[(0, Z)]),
                     [curve("Alpha IK Hand Right", [(0, 0)]), curve("Alpha Action Offset", [(0, 0)])]))
     out.append(clip("walk", 1.0, True,
                     both(upper=[(0, Z), (0.25, [2, 1, 0]), (0.5, Z), (0.75, [2, -1, 0]), (1.0, Z)]),

@@ -9,9 +9,11 @@
 
 #include "engine/anim/anim.hpp"
 #include "engine/core/assets.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/core/object.hpp"
 #include "engine/platform/services.hpp"
 #include "engine/render/particle_system.hpp"
+#include "engine/render/skinned_mesh_renderer.hpp"
 #include "fake_item.hpp"
 #include "game_test.hpp"
 #include "player/player_inventory.hpp"
@@ -344,6 +346,33 @@ TEST_F(ArmsOnPlayer, FollowTheCharacterAndTheItemInHand) {
   holdAimItem().aiming = true;
   world.step();
   EXPECT_TRUE(animator.getBool("Aim"));
+}
+
+TEST_F(ArmsOnPlayer, TheShippedPlayerHoldsTheItemWithBothHands) {
+  loadLevel(nlohmann::json::array());
+  VKLPlayer& player = spawnPlayer();
+  auto* arms = dynamic_cast<VKLPlayerViewmodelAnimator*>(player.GetPCHAnimator());
+  ASSERT_NE(arms, nullptr);
+  auto* kinematics = dynamic_cast<CharacterKinematics*>(player.GetCharacterKinematics());
+  ASSERT_NE(kinematics, nullptr);
+  auto* skin = player.gameObject().getComponentInChildren<eng::SkinnedMeshRenderer>(true);
+  ASSERT_NE(skin, nullptr);
+  world.stepFrames(10);
+  const auto handOn = [&](const char* bone, const char* target) {
+    return glm::length(skin->findBone(bone)->position() - eng::findObject(target)->transform().position());
+  };
+  EXPECT_LT(handOn("hand.R", "Hand Target Right"), 1e-3f);
+  EXPECT_LT(handOn("hand.L", "Hand Target Left"), 1e-3f);
+
+  // An interaction takes the left hand away for its time; the right one stays.
+  arms->PlayInteractAnimation();
+  EXPECT_TRUE(kinematics->LeftHandBusy());
+  world.stepSeconds(0.5f);
+  EXPECT_GT(handOn("hand.L", "Hand Target Left"), 0.05f);
+  EXPECT_LT(handOn("hand.R", "Hand Target Right"), 1e-3f);
+  world.stepSeconds(0.8f);
+  EXPECT_FALSE(kinematics->LeftHandBusy());
+  EXPECT_LT(handOn("hand.L", "Hand Target Left"), 1e-3f);
 }
 
 }  // namespace
