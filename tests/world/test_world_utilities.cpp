@@ -157,9 +157,9 @@ TEST_F(LevelBehaviours, ABoughtDoorMovesAndTurnsThroughItsEventList) {
   GenericInteractable* use = door->getComponent<GenericInteractable>();
   use->OnInteractEvent.invoke();
   world.stepSeconds(0.5f);
-  const float halfway = door->transform().localPosition().y;
-  EXPECT_GT(halfway, 1.1f);
-  EXPECT_LT(halfway, 3.4f);
+  // An unset ease is the tween layer's default (a quadratic ease-out: three quarters of the way at half
+  // time), not a jump and not linear.
+  EXPECT_NEAR(door->transform().localPosition().y, 1 + 2.5f * eng::evaluateEase(eng::kDefaultEase, 0.5f), 0.05f);
   use->OnInteractEvent.invoke();   // a second move to the same place runs alongside and ends there too
   world.stepSeconds(1.6f);
   EXPECT_NEAR(door->transform().localPosition().y, 3.5f, 1e-3f);
