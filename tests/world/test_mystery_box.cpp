@@ -25,6 +25,8 @@
 #include "engine/physics/collider.hpp"
 #include "engine/pool/pool.hpp"
 #include "engine/tween/tween.hpp"
+#include "engine/ui/graphic.hpp"
+#include "player/player_hud.hpp"
 #include "player/player_inventory.hpp"
 #include "weapons/gun_data.hpp"
 #include "world/mystery_box.hpp"
@@ -43,16 +45,17 @@ class MysteryBox : public holdout::testing::PlayerWorld {
     eng::testing::seedRandom(14);
   }
 
-  // A level with one shipped box listing these guns, and the player in front of it.
-  eng::LoadReport load(const std::vector<std::string>& guns) {
+  // A level with the HUD and one shipped box listing these guns, ahead of the player.
+  eng::LoadReport load(const std::vector<std::string>& guns, eng::vec3 at = {0, 0, 2}) {
     nlohmann::json list = nlohmann::json::array();
     for (const std::string& g : guns) list.push_back({{"asset", g}});
     nlohmann::json entry = {{"id", "box"},
                             {"name", "Test Box"},
                             {"template", "templates/stations/mystery_box"},
-                            {"transform", {{"position", {0, 0, 2}}}},
+                            {"transform", {{"position", {at.x, at.y, at.z}}}},
                             {"overrides", {{"MysteryBoxInteractable", {{"availableGuns", list}}}}}};
-    eng::LoadReport report = loadLevel(nlohmann::json::array({entry}));
+    const nlohmann::json hudEntry = {{"id", "hud"}, {"template", "templates/hud"}};
+    eng::LoadReport report = loadLevel(nlohmann::json::array({entry, hudEntry}));
     spawnPlayer();
     inv = hub->GetInventory();
     box = eng::findFirst<MysteryBoxInteractable>();
@@ -200,6 +203,22 @@ TEST_F(MysteryBox, ResettingEndsEvenWhenTheHoldersTweenIsKilled) {
   eng::tween::killAll(holder().gameObject());
   world.stepSeconds(1.1f);
   EXPECT_FALSE(box->IsResetting());
+}
+
+TEST_F(MysteryBox, TheProbeShowsEachStateAfterTheControlsGlyph) {
+  // Raised so that the box fills the view straight ahead, 0.9 m from the eye.
+  ASSERT_FALSE(load({kRifle}, {0, 0.8f, 1.2f}).hasErrors());
+  auto* hud = VKLPlayerUI::Get();
+  ASSERT_TRUE(hud && hud->interactionText);
+  auto shownPrompt = [&] { return hud->interactionText.get()->text(); };
+  setPoints(950);
+  world.step();
+  EXPECT_EQ(shownPrompt(), "Press <sprite name=\"e\"/> to purchase a random weapon for $950");
+  press();
+  world.step();
+  EXPECT_EQ(shownPrompt(), "Cycling guns...");
+  wait(5.1f);
+  EXPECT_EQ(shownPrompt(), "Press <sprite name=\"e\"/> to pick up Rifle");
 }
 
 TEST_F(MysteryBox, AOneGunListAlwaysGivesThatGun) {
