@@ -15,7 +15,9 @@
 #include "engine/core/time.hpp"
 #include "engine/input/input.hpp"
 #include "player/player_inventory.hpp"
+#include "player/player_item.hpp"
 #include "game_test.hpp"
+#include "outpost_world.hpp"
 #include "player_world.hpp"
 #include "weapons/feel_data.hpp"
 #include "weapons/motion.hpp"
@@ -23,6 +25,7 @@
 
 using namespace holdout;
 using holdout::testing::FakeAimItem;
+using holdout::testing::OutpostWorld;
 using holdout::testing::PlayerWorld;
 using eng::vec3;
 
@@ -512,6 +515,39 @@ TEST_F(AirMotions, TheLandingCurveRunsFromTouchDownAndRestsAtItsEnd) {
   motion.feelManager = nullptr;
   world.step();
   EXPECT_EQ(world.log().countContaining("ReferenceError: feelManager or movementBehaviour is null."), 1u);
+}
+
+
+// The shipped wiring: the rifle in hand kicks back while firing and settles; aiming brings it to the middle.
+using ShippedMotions = OutpostWorld;
+
+TEST_F(ShippedMotions, TheRifleKicksWhileFiringSettlesAfterAndComesToTheMiddleWhenAimed) {
+  VKLPlayer* player = loadAtHall();
+  ASSERT_NE(player, nullptr);
+  eng::Transform* found = player->transform().find("Eye Pivot/Camera/View Offset/Inventory/Weapon Holder");
+  ASSERT_NE(found, nullptr);
+  eng::Transform& holder = *found;
+  world.stepSeconds(1);
+  expectNear(holder.localPosition(), vec3(0.f), 2e-3f);
+
+  press("<Mouse>/leftButton");
+  float kick = 0;
+  for (int i = 0; i < 20; ++i) {
+    world.step();
+    kick = std::min(kick, holder.localPosition().z);
+  }
+  release("<Mouse>/leftButton");
+  EXPECT_LT(kick, -0.01f) << "firing pushes the rifle back";
+  world.stepSeconds(1.5f);
+  expectNear(holder.localPosition(), vec3(0.f), 2e-3f);
+
+  press("<Mouse>/rightButton");
+  world.stepSeconds(1.5f);
+  const auto* offsets = player->GetInventory()->GetCurrentEquipable()->GetEquipableAnimationData()->GetItemOffsets();
+  ASSERT_NE(offsets, nullptr);
+  expectNear(holder.localPosition(), offsets->aimingLocation, 3e-3f);
+  release("<Mouse>/rightButton");
+  EXPECT_EQ(world.log().count(eng::log::Level::Error), 0u) << world.log().dump();
 }
 
 }  // namespace
