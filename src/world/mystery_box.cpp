@@ -139,12 +139,7 @@ void MysteryBoxInteractable::Hide(ShownModel& model) {
   const ShownModel shown = model;
   model = {};
   eng::GameObject* g = shown.object.get();
-  if (!g) return;
-  if (!eng::pool::isPooled(*g)) {
-    eng::pool::despawn(*g);   // not the pool's: destroyed
-    return;
-  }
-  if (eng::pool::isLive(*g) && eng::pool::spawnGeneration(*g) == shown.generation) eng::pool::despawn(*g);
+  if (g && eng::pool::isLive(*g) && eng::pool::spawnGeneration(*g) == shown.generation) eng::pool::despawn(*g);
 }
 
 eng::Routine MysteryBoxInteractable::CycleRoutine() {
