@@ -1,6 +1,6 @@
-// A whole headless game frame on the shipped level: the player with his guns, the round director, and 24,
-// 64 or 128 live zombies from the pool chasing him (AI ticks, animators, audio, navigation crowd, physics
-// with every zombie's hit-zone bodies, the HUDs). Against it, the navigation and physics share of that
+// A whole headless game frame on the shipped level: the player with his guns, the round director, the
+// boarded windows, and 24, 64 or 128 live zombies from the pool chasing him (AI ticks, animators, audio,
+// navigation crowd, physics with every zombie's hit-zone bodies, the HUDs). Against it, the navigation and physics share of that
 // frame done straight on Detour and Bullet: the same navmesh, a crowd of the same agents re-targeted at the
 // zombies' tick rate, and a Bullet world holding the level's static shapes and, per zombie, copies of the
 // zombie template's bodies, colliders and joints, moved with their agent, stepped once a frame, plus the
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ai/ai_wave_data.hpp"
+#include "ai/barricade.hpp"
 #include "ai/ai_wave_system.hpp"
 #include "ai/zombie_ai.hpp"
 #include "core/gameplay_events.hpp"
@@ -128,11 +129,19 @@ int liveZombies() {
   return n;
 }
 
-template <int N>
+// Windows false: the level's window barricades are removed before any zombie comes, the same frame
+// with every zombie free to walk in through the doors.
+template <int N, bool Windows = true>
 void GameFrameOurs(benchmark::State& state) {
   Level level;
   const eng::Template* zombie = zombieFor(level, state);
   if (!zombie) return;
+  if (!Windows) {
+    std::vector<holdout::AIBarricade*> windows;
+    eng::findAll(windows, true);
+    for (holdout::AIBarricade* b : windows) eng::destroy(b->gameObject());
+    level.world.step(kDt);
+  }
   // Zombies hit a player who never dies, so the frame stays the same while measured.
   if (holdout::VKLPlayerVitals* v = level.player->GetPlayerVitals()) {
     v->Health().maxValue = 1e12f;
@@ -483,4 +492,7 @@ BENCHMARK(GameFrameOurs<64>)->Name("GameFrame64/ours")->Unit(benchmark::kMicrose
 BENCHMARK(GameFrameFloor<64>)->Name("GameFrame64/floor")->Unit(benchmark::kMicrosecond);
 BENCHMARK(GameFrameOurs<128>)->Name("GameFrame128/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(GameFrameFloor<128>)->Name("GameFrame128/floor")->Unit(benchmark::kMicrosecond);
+// Boarded windows cost their zombies' frame no more than a tenth over the same frame without them.
+BENCHMARK(GameFrameOurs<24, true>)->Name("BarricadedFrame24/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(GameFrameOurs<24, false>)->Name("BarricadedFrame24/floor")->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

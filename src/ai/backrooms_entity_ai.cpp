@@ -21,6 +21,16 @@ void BackroomsEntityAI::describe(eng::Fields<BackroomsEntityAI>& f) {
   f.field("damageSinceTeleport", &BackroomsEntityAI::damageSinceTeleport).min(0);
 }
 
+void BackroomsEntityAI::awake() {
+  fullHealth_ = health;
+}
+
+void BackroomsEntityAI::Spawn(AISpawnArgs args) {
+  VKLAI::Spawn(args);
+  health = fullHealth_;
+  damageSinceTeleport = 0;
+}
+
 void BackroomsEntityAI::onEnable() {
   VKLAI::onEnable();
   TargetPlayer();

@@ -14,6 +14,10 @@ class BackroomsEntityAI : public VKLAI {
   // Ignored once dead. The damage counts toward a teleport first, so a hit that reaches the threshold and
   // kills still moves the entity before it dies.
   void Hit(HitInfo info) override;
+  // A new life from the pool starts at the health the level gave it, with no damage counted: the last
+  // life left its health at 0, and a round's pursuer must not rise dead. The round's zombie health
+  // does not apply to it.
+  void Spawn(AISpawnArgs args) override;
 
   // A random point up to the teleport radius away, in the horizontal plane, then the hunt again.
   void TeleportAway();
@@ -29,6 +33,7 @@ class BackroomsEntityAI : public VKLAI {
   float MinDamageToTeleport() const { return _minDamageToTeleport; }
   float DamageSinceTeleport() const { return damageSinceTeleport; }
 
+  void awake() override;
   void onEnable() override;
 
   static void describe(eng::Fields<BackroomsEntityAI>& f);
@@ -44,6 +49,7 @@ class BackroomsEntityAI : public VKLAI {
   float _teleportRadius = 33;
   float _minDamageToTeleport = 700;
   float damageSinceTeleport = 0;
+  float fullHealth_ = 0;   // as loaded, taken at awake
 };
 
 }  // namespace holdout

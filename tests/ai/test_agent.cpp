@@ -206,7 +206,8 @@ TEST_F(Agent, VaultCarriesTheAgentTwoMetresPerSecondForHalfASecond) {
   z.PlayVaultAnimation({1, 0, 0});
   EXPECT_FALSE(z.AStarAI()->canMove());
   world.stepSeconds(0.6f);
-  EXPECT_NEAR(z.GetPosition().x - start.x, 1.f, 0.1f);
+  // Two metres a second times the agent's multiplier (the shipped zombie's clears a window's sill).
+  EXPECT_NEAR(z.GetPosition().x - start.x, z.VaultDistMult(), 0.1f * z.VaultDistMult());
   EXPECT_TRUE(z.AStarAI()->canMove());
   EXPECT_FALSE(z.ActionPlaying());
 }

@@ -132,5 +132,32 @@ TEST_F(BackroomsEntityTest, TeleportLandsOnTheMeshOrNowhere) {
   EXPECT_EQ(e.CurrentTarget(), static_cast<IAITarget*>(hub));
 }
 
+// A round brings the pursuer from the pool: the life after a death starts at the template's health with
+// no damage counted toward a teleport, whatever health the round's zombies get.
+TEST_F(BackroomsEntityTest, ALifeFromThePoolStartsAtTheLevelsHealth) {
+  if (!hub) loadArena();
+  const eng::Template* t = eng::assets().load<eng::Template>("templates/backrooms_entity");
+  ASSERT_NE(t, nullptr);
+  eng::GameObject& g = eng::pool::spawn(*t, {-8, 0.05f, -8}, eng::kIdentityQuat);
+  auto* e = g.getComponent<BackroomsEntityAI>();
+  ASSERT_NE(e, nullptr);
+  e->Spawn({0, 150, 0});
+  const float full = e->Health();
+  EXPECT_EQ(full, 2100.f);
+  e->Hit(hit(400));
+  e->SetHealth(1);
+  e->Hit(hit(1));
+  ASSERT_TRUE(e->IsDead());
+  world.stepSeconds(5.5f);
+  ASSERT_FALSE(g.activeSelf()) << "back in the pool";
+
+  eng::GameObject& again = eng::pool::spawn(*t, {-8, 0.05f, -8}, eng::kIdentityQuat);
+  ASSERT_EQ(&again, &g) << "the pool hands the same body back";
+  e->Spawn({1, 150, 0});
+  EXPECT_FALSE(e->IsDead());
+  EXPECT_EQ(e->Health(), full);
+  EXPECT_EQ(e->DamageSinceTeleport(), 0.f);
+}
+
 }  // namespace
 }  // namespace holdout::testing
