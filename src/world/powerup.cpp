@@ -4,6 +4,8 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/time.hpp"
 #include "engine/pool/pool.hpp"
 #include "player/player.hpp"
 #include "world/powerup_data.hpp"
@@ -21,6 +23,11 @@ void VKLPowerup::onTriggerEnter(eng::Collider& other) {
   collected_ = true;
   if (VKLPlayer* player = other.gameObject().getComponent<VKLPlayer>()) OnPowerUpCollected(*player);
   eng::pool::despawn(gameObject());
+}
+
+void VKLPowerup::update() {
+  eng::Transform& t = transform();
+  t.setRotation(eng::angleAxisDeg(kSpinDegreesPerSecond * eng::time::dt(), {0, 1, 0}) * t.rotation());
 }
 
 void VKLPowerup::OnPowerUpCollected(VKLPlayer& player) {

@@ -24,6 +24,7 @@ class VKLPowerupData;
 class VKLPowerup : public eng::Component, public eng::ITriggerReceiver {
  public:
   static constexpr const char* kPlayerTag = "Player";
+  static constexpr float kSpinDegreesPerSecond = 90;   // turns about its upright axis, so it catches the eye
 
   // Set by the kind that drops the pickup; a pickup placed by hand names its kind here.
   eng::AssetRef<const VKLPowerupData> powerupData;
@@ -34,6 +35,7 @@ class VKLPowerup : public eng::Component, public eng::ITriggerReceiver {
 
   void onTriggerEnter(eng::Collider& other) override;
   void onEnable() override { collected_ = false; }
+  void update() override;
 
   static void describe(eng::Fields<VKLPowerup>& f);
 
