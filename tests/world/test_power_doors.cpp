@@ -119,6 +119,21 @@ TEST_F(StagedDoor, AStageCountBelowOneIsReportedAndOpensInOneStage) {
   }
 }
 
+TEST_F(StagedDoor, ADoorWithoutACounterIsReportedAndStaysPut) {
+  json doc = {{"format", 1},
+              {"name", "Staged"},
+              {"objects", json::array({{{"id", "door"}, {"name", "Door"},
+                                        {"components", {{{"type", "IncrementalDoor"}, {"fields", json::object()}}}}}})}};
+  ASSERT_NE(eng::scenes::loadFromJson(doc, "Staged", report), nullptr);
+  EXPECT_TRUE(hasProblem(report, "powerable", "never moves"));
+  world.step();
+  IncrementalDoor* lone = eng::findFirst<IncrementalDoor>(true);
+  ASSERT_NE(lone, nullptr);
+  lone->UpdateDoorPosition();
+  world.stepSeconds(1.1f);
+  EXPECT_EQ(lone->transform().position(), eng::vec3(0.f));
+}
+
 // The real player uses a switch whose listener lists, in order: nothing, an object with nothing to power,
 // a station that needs power and a staged door's counter.
 class PowerSwitch : public holdout::testing::PlayerWorld {};
