@@ -91,7 +91,10 @@ class VKLPlayerInventory : public eng::Component {
   const std::vector<eng::Ref<VKLPlayerEquipable>>& PlayerItems() const { return playerItems; }
 
   // ---- perks ----
-  void AddPerk(VKLPerkData& perk) { playerPerks.emplace_back(&perk); }   // no duplicate check
+  // A perk already owned is not listed twice: a perk is sold once, and its entry is what RemovePerk takes away.
+  void AddPerk(VKLPerkData& perk) {
+    if (!HasPerk(&perk)) playerPerks.emplace_back(&perk);
+  }
   bool HasPerk(const VKLPerkData* perk) const;      // this very asset
   bool HasPerk(std::string_view name) const;       // by item name, exact
   VKLPerkData* GetPerk(std::string_view name) const;   // the first of that name, or null

@@ -5,6 +5,7 @@
 #include "player/held_gun.hpp"
 #include "player/item_animation_data.hpp"
 #include "player/perk_data.hpp"
+#include "player/perk_ui_prefab.hpp"
 #include "player/player.hpp"
 #include "player/player_audio_profile.hpp"
 #include "player/player_character.hpp"
@@ -15,6 +16,7 @@
 #include "player/player_item.hpp"
 #include "player/player_look.hpp"
 #include "player/player_manager.hpp"
+#include "player/player_streak_manager.hpp"
 #include "player/player_movement.hpp"
 #include "player/player_values.hpp"
 #include "player/player_vitals.hpp"
@@ -32,6 +34,8 @@ void registerPlayer(eng::Registry& reg) {
   reg.component<VKLPlayerCharacter>("VKLPlayerCharacter");
   reg.component<VKLPlayerLook>("VKLPlayerLook");
   reg.component<VKLPlayerUI>("VKLPlayerUI", VKLPlayerUI::kExecutionOrder);
+  reg.component<PerkUIPrefab>("PerkUIPrefab");
+  reg.component<VKLPlayerStreakManager>("VKLPlayerStreakManager");
   reg.abstractComponent<VKLPlayerEquipable>("VKLPlayerEquipable");
   reg.abstractComponent<ItemAnimationDataBehaviour>("ItemAnimationDataBehaviour");
   reg.abstractComponent<IPlayerHub>("IPlayerHub");

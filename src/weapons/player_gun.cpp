@@ -19,6 +19,7 @@
 #include "player/player_character.hpp"
 #include "player/player_hub.hpp"
 #include "player/player_hud.hpp"
+#include "player/player_streak_manager.hpp"
 #include "player/player_values.hpp"
 #include "weapons/gun_seams.hpp"
 #include "weapons/gun_visual.hpp"
@@ -290,7 +291,7 @@ std::optional<eng::RaycastHit> VKLPlayerGun::CastShot(eng::vec3 origin, eng::vec
 
 float VKLPlayerGun::ShotDamage() {
   if (!gunData) return 0;
-  return gunData->damage * upgradeDamageMultiplier * playerValue("DamageMultiplier", 1);
+  return gunData->damage * upgradeDamageMultiplier * playerValue("DamageMultiplier", 1) * StreakDamageFactor(hub());
 }
 
 void VKLPlayerGun::ApplyHit(const eng::RaycastHit& hit) {

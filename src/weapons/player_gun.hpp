@@ -92,7 +92,7 @@ class VKLPlayerGun : public VKLPlayerEquipable, public IUpgradable, public IAmmo
   FireMode GetCurrentFireMode();
   bool IsBlocked() const { return isBlocked; }
   bool IsCyclingAction() const { return isCyclingAction; }
-  // The damage one ray deals: data damage x upgrade factor x "DamageMultiplier".
+  // The damage one ray deals: data damage x upgrade factor x "DamageMultiplier" x the kill streak's factor.
   float ShotDamage();
 
   void start() override;

@@ -2,6 +2,8 @@
 
 #include "engine/core/registry.hpp"
 #include "world/generic_interactable.hpp"
+#include "world/perk_purchase.hpp"
+#include "world/perk_summary.hpp"
 #include "world/powerup_system.hpp"
 #include "world/mystery_box.hpp"
 #include "world/power_objects.hpp"
@@ -25,6 +27,8 @@ void registerWorld(eng::Registry& reg) {
   reg.component<WeaponPurchaseInteractable>("WeaponPurchaseInteractable");
   reg.component<WeaponPurchaseOutline>("WeaponPurchaseOutline");
   reg.component<UpgradeWeaponPurchaseInteractable>("UpgradeWeaponPurchaseInteractable");
+  reg.component<PerkPurchaseInteractable>("PerkPurchaseInteractable");
+  AddPerkSummaryProvider();
   registerPowerups(reg);
   reg.component<MysteryBoxInteractable>("MysteryBoxInteractable");
   reg.component<PowerObjects>("PowerObjects");

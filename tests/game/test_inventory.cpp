@@ -182,7 +182,8 @@ TEST_F(Inventory, PerksByAssetAndTheHeadshotEffect) {
 
   rig.inventory->AddPerk(streak);
   rig.inventory->AddPerk(heratic);
-  rig.inventory->AddPerk(heratic);
+  rig.inventory->AddPerk(heratic);   // owned already: not listed again
+  EXPECT_EQ(rig.inventory->PlayerPerks().size(), 2u);
   EXPECT_TRUE(rig.inventory->HasPerk(&heratic));
   EXPECT_FALSE(rig.inventory->HasPerk(&sameName));   // by asset, not by name
   EXPECT_EQ(rig.inventory->GetPerk(VKLPerkData::kHeadshotPerk), &heratic);
@@ -192,8 +193,6 @@ TEST_F(Inventory, PerksByAssetAndTheHeadshotEffect) {
   VKLGameplayEvents::ZombieLimbDamaged({LimbType::Head, {1, 2, 3}});
   EXPECT_EQ(effect.spawnedAt, std::vector<eng::vec3>{eng::vec3(1, 2, 3)});   // once, at the head
 
-  rig.inventory->RemovePerk(&heratic);   // the first copy only
-  EXPECT_TRUE(rig.inventory->HasPerk(&heratic));
   rig.inventory->RemovePerk(&heratic);
   EXPECT_FALSE(rig.inventory->HasPerk(&heratic));
   EXPECT_EQ(rig.inventory->PlayerPerks().size(), 1u);

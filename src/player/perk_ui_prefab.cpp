@@ -1,0 +1,16 @@
+#include "player/perk_ui_prefab.hpp"
+
+#include "engine/core/fields.hpp"
+
+namespace holdout {
+
+void PerkUIPrefab::describe(eng::Fields<PerkUIPrefab>& f) {
+  f.field("image", &PerkUIPrefab::image);
+  f.field("perkName", &PerkUIPrefab::perkName);
+}
+
+void PerkUIPrefab::SetSprite(const eng::ui::Sprite* sprite) {
+  if (eng::ui::Image* img = image.get()) img->sprite = sprite;
+}
+
+}  // namespace holdout

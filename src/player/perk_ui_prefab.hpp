@@ -1,0 +1,28 @@
+#pragma once
+// An owned perk's icon on the HUD, on the root of the perk's icon template: the perk's picture and its
+// name, by which the HUD finds the icon to take away again.
+#include <string>
+
+#include "engine/core/fields_fwd.hpp"
+#include "engine/core/handle.hpp"
+#include "engine/core/object.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/sprite.hpp"
+#include "player/player_hud.hpp"
+
+namespace holdout {
+
+class PerkUIPrefab : public eng::Component, public IPerkIcon {
+ public:
+  void SetSprite(const eng::ui::Sprite* sprite);
+  void SetName(std::string name) { perkName = std::move(name); }
+  const std::string& PerkName() const override { return perkName; }
+
+  static void describe(eng::Fields<PerkUIPrefab>& f);
+
+ private:
+  eng::Ref<eng::ui::Image> image;
+  std::string perkName;
+};
+
+}  // namespace holdout

@@ -1,0 +1,265 @@
+// Perk machines with the real player and HUD: every text and refusal, a purchase's timeline (the price at
+// once, the perk after the delay), a second press while a perk is on its way, and the perks' look-ups.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../game/test_interaction_world.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/audio/backend.hpp"
+#include "player/perk_data.hpp"
+#include "player/perk_ui_prefab.hpp"
+#include "player/player_hud.hpp"
+#include "player/player_inventory.hpp"
+#include "player/player_values.hpp"
+#include "player/player_vitals.hpp"
+#include "world/perk_purchase.hpp"
+#include "world/perk_summary.hpp"
+
+using namespace holdout;
+
+namespace {
+
+class PerkMachines : public holdout::testing::InteractionWorld {
+ public:   // the table's rows arrange through the fixture
+  void SetUp() override {
+    InteractionWorld::SetUp();
+    start();
+    inv = hub->GetInventory();
+    ASSERT_NE(inv, nullptr);
+    icon = eng::Template::fromEntry({{"name", "Perk Icon"},
+                                     {"components", {{{"type", "PerkUIPrefab"}, {"fields", nlohmann::json::object()}}}}});
+    clip = eng::AudioClip::fromSamples(std::vector<float>(4410, 0.f), 1, 44100);
+    toughness = makePerk("Tough Hide", 2500);
+    toughness->modifyPlayerValue = true;
+    toughness->perkPlayerValues = {{"HealthMultiplier", 1.5f}};
+    machine = &addMachine(*toughness, 3);
+  }
+
+  std::unique_ptr<VKLPerkData> makePerk(const std::string& name, int cost) {
+    auto perk = std::make_unique<VKLPerkData>();
+    perk->itemName = name;
+    perk->cost = cost;
+    perk->playSound = true;
+    perk->sound = clip.get();
+    perk->createUI = true;
+    perk->perkUIPrefab = eng::TemplateRef(icon.get());
+    return perk;
+  }
+  PerkPurchaseInteractable& addMachine(VKLPerkData& perk, float delay) {
+    auto& m = eng::createObject("Perk Machine " + perk.itemName).addComponent<PerkPurchaseInteractable>();
+    m.SetPerkData(&perk);
+    m.interactionDelay = delay;
+    return m;
+  }
+
+  void setPoints(int points) { inv->RemovePoints(inv->Points() - points); }
+  VKLPlayer& player() { return *hub; }
+  // What the probe would show: the offer when interactable, else the refusal.
+  std::string promptOf(IInteractable& s) const {
+    return s.IsInteractable(*hub) ? "offer: " + s.GetInteractionText(*hub)
+                                  : "refused: " + s.GetUnableToInteractText(*hub);
+  }
+  int icons(const std::string& name) const {
+    int n = 0;
+    for (eng::Transform* child : hud->PerkUIHolder()->children()) {
+      const auto* ui = child->gameObject().getComponent<PerkUIPrefab>();
+      if (ui && ui->PerkName() == name && child->gameObject().activeSelf()) ++n;
+    }
+    return n;
+  }
+  int listed(const VKLPerkData& perk) const {
+    int n = 0;
+    for (const auto& p : inv->PlayerPerks()) n += p.get() == &perk;
+    return n;
+  }
+  std::size_t perkSounds() const {
+    std::size_t n = 0;
+    for (const auto& e : eng::audio::recording()->filter(eng::audio::AudioEventKind::OneShot)) n += e.clip == clip.get();
+    return n;
+  }
+  float healthMax() const { return vitals->Health().maxValue * vitals->Health().maxValueMultiplier; }
+  void buyAndWait(PerkPurchaseInteractable& m) {
+    setPoints(m.PerkData()->cost);
+    m.Interact(*hub);
+    world.stepSeconds(m.interactionDelay + 0.1f);
+  }
+
+  VKLPlayerInventory* inv = nullptr;
+  std::unique_ptr<eng::Template> icon;
+  std::unique_ptr<eng::AudioClip> clip;
+  std::unique_ptr<VKLPerkData> toughness;
+  PerkPurchaseInteractable* machine = nullptr;
+};
+
+struct PromptRow {
+  const char* situation;
+  void (*arrange)(PerkMachines&);
+  const char* expected;
+};
+
+void PrintTo(const PromptRow& row, std::ostream* os) { *os << row.situation; }
+
+class PerkPrompts : public PerkMachines, public ::testing::WithParamInterface<PromptRow> {};
+
+const PromptRow kPromptRows[] = {
+    {"affordable, not owned", [](PerkMachines& t) { t.setPoints(2500); }, "offer: Purchase Tough Hide for $2500"},
+    {"100 short", [](PerkMachines& t) { t.setPoints(2400); }, "refused: You can't afford this. ($2500)"},
+    {"owned",
+     [](PerkMachines& t) {
+       t.buyAndWait(*t.machine);
+       t.setPoints(5000);
+     },
+     "refused: You already have this perk."},
+    {"owned and short: the price comes first",
+     [](PerkMachines& t) {
+       t.buyAndWait(*t.machine);
+       t.setPoints(10);
+     },
+     "refused: You can't afford this. ($2500)"},
+    {"paid, on its way",
+     [](PerkMachines& t) {
+       t.setPoints(5000);
+       t.machine->Interact(t.player());
+     },
+     "refused: Your perk is on its way."},
+    {"free perk with no points",
+     [](PerkMachines& t) {
+       t.toughness->cost = 0;
+       t.setPoints(0);
+     },
+     "offer: Purchase Tough Hide for $0"},
+    {"negative price with no points",
+     [](PerkMachines& t) {
+       t.toughness->cost = -100;
+       t.setPoints(0);
+     },
+     "offer: Purchase Tough Hide for $-100"},
+};
+
+TEST_P(PerkPrompts, ShowTheTextOfTheSituation) {
+  GetParam().arrange(*this);
+  EXPECT_EQ(promptOf(*machine), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machine, PerkPrompts, ::testing::ValuesIn(kPromptRows));
+
+TEST_F(PerkMachines, TheProbeShowsTheOfferAfterTheControlsGlyph) {
+  setPoints(2500);
+  placeAt(machine->gameObject(), 1.0f);
+  machine->gameObject().addComponent<eng::BoxCollider>().setSize({0.6f, 0.6f, 0.2f});
+  world.step();
+  EXPECT_EQ(prompt(), "Press <sprite name=\"e\"/> to Purchase Tough Hide for $2500");
+}
+
+TEST_F(PerkMachines, ARefusedPressOnlyWritesTheLogLine) {
+  setPoints(2400);
+  machine->Interact(*hub);
+  world.stepSeconds(4);
+  EXPECT_TRUE(world.log().contains("alreadyHasPerk: False"));
+  EXPECT_EQ(inv->Points(), 2400);
+  EXPECT_FALSE(machine->IsPerkPending());
+  EXPECT_EQ(listed(*toughness), 0);
+
+  buyAndWait(*machine);
+  world.log().clear();
+  setPoints(5000);
+  machine->Interact(*hub);
+  EXPECT_TRUE(world.log().contains("alreadyHasPerk: True"));
+  EXPECT_EQ(inv->Points(), 5000);
+}
+
+TEST_F(PerkMachines, APurchaseTakesThePriceAtOnceAndAppliesThePerkAfterTheDelay) {
+  setPoints(3000);
+  const float maxBefore = healthMax();
+  machine->Interact(*hub);
+  EXPECT_EQ(inv->Points(), 500);
+  EXPECT_TRUE(machine->IsPerkPending());
+
+  world.stepSeconds(2.9f);   // nothing of the perk yet
+  EXPECT_EQ(listed(*toughness), 0);
+  EXPECT_EQ(icons("Tough Hide"), 0);
+  EXPECT_EQ(perkSounds(), 0u);
+  EXPECT_FLOAT_EQ(healthMax(), maxBefore);
+  EXPECT_FALSE(hud->vignetteScreen.get()->gameObject().activeSelf());
+
+  world.stepSeconds(0.2f);
+  EXPECT_FALSE(machine->IsPerkPending());
+  EXPECT_EQ(listed(*toughness), 1);
+  EXPECT_EQ(icons("Tough Hide"), 1);
+  EXPECT_EQ(perkSounds(), 1u);
+  EXPECT_FLOAT_EQ(hub->GetPlayerValues()->GetPlayerValue("HealthMultiplier", 1).value, 1.5f);
+  EXPECT_FLOAT_EQ(healthMax(), maxBefore * 1.5f);   // at once, through the vitals' refresh
+  EXPECT_TRUE(hud->vignetteScreen.get()->gameObject().activeSelf());
+  EXPECT_EQ(inv->Points(), 500);
+}
+
+TEST_F(PerkMachines, ASecondPressWhileThePerkIsOnItsWayIsRefused) {
+  setPoints(6000);
+  machine->Interact(*hub);
+  world.stepSeconds(1);   // past the machine's rate, inside its delay
+  machine->Interact(*hub);
+  EXPECT_EQ(inv->Points(), 3500);
+  world.stepSeconds(3);
+  EXPECT_EQ(inv->Points(), 3500);
+  EXPECT_EQ(listed(*toughness), 1);
+  EXPECT_EQ(icons("Tough Hide"), 1);
+  EXPECT_EQ(perkSounds(), 1u);
+}
+
+TEST_F(PerkMachines, TwoMachinesOfOnePerkSellItOnceAndRefundTheLateOne) {
+  PerkPurchaseInteractable& second = addMachine(*toughness, 3);
+  setPoints(5000);
+  machine->Interact(*hub);
+  second.Interact(*hub);   // ownership is tested at the press: both take the price
+  EXPECT_EQ(inv->Points(), 0);
+  world.stepSeconds(3.1f);
+  EXPECT_EQ(listed(*toughness), 1);
+  EXPECT_EQ(icons("Tough Hide"), 1);
+  EXPECT_EQ(inv->Points(), 2500);
+}
+
+TEST_F(PerkMachines, AFreePerkChargesNothing) {
+  toughness->cost = -100;
+  setPoints(0);
+  machine->Interact(*hub);
+  world.stepSeconds(3.1f);
+  EXPECT_EQ(inv->Points(), 0);
+  EXPECT_EQ(listed(*toughness), 1);
+}
+
+TEST_F(PerkMachines, LifeSaverRevivesOnceAndTakesItsIconAway) {
+  auto lifeSaver = makePerk(VKLPlayerVitals::kLifeSaverPerk, 500);
+  PerkPurchaseInteractable& m = addMachine(*lifeSaver, 1);
+  buyAndWait(m);
+  ASSERT_EQ(icons(VKLPlayerVitals::kLifeSaverPerk), 1);
+
+  vitals->RemoveHealth(1000);
+  world.stepSeconds(VKLPlayerVitals::kDownedSeconds + 0.1f);
+  EXPECT_FALSE(vitals->IsDead());
+  EXPECT_GT(vitals->Health().currentValue, 0);
+  EXPECT_FALSE(inv->HasPerk(VKLPlayerVitals::kLifeSaverPerk));
+  EXPECT_EQ(icons(VKLPlayerVitals::kLifeSaverPerk), 0);
+  setPoints(500);
+  EXPECT_EQ(promptOf(m), "offer: Purchase Life Saver for $500");   // sold again once used
+}
+
+TEST_F(PerkMachines, TheSummaryListsTheOwnedPerksInOrder) {
+  auto streak = makePerk("Streak Striker", 0);
+  PerkPurchaseInteractable& m = addMachine(*streak, 0);
+  nlohmann::ordered_json out;
+  WritePerkSummary(out);
+  EXPECT_EQ(out["perks"], nlohmann::ordered_json::array());
+  buyAndWait(m);
+  buyAndWait(*machine);
+  out = {};
+  WritePerkSummary(out);
+  EXPECT_EQ(out["perks"], (nlohmann::ordered_json{"Streak Striker", "Tough Hide"}));
+}
+
+}  // namespace
