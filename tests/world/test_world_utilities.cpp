@@ -17,6 +17,7 @@
 #include "engine/platform/services.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/settings/settings_collection.hpp"
+#include "frontend/game_manager.hpp"
 #include "player/player_inventory.hpp"
 #include "world/generic_interactable.hpp"
 #include "world/world_utilities.hpp"
@@ -52,7 +53,8 @@ TEST_F(Escape, ReportsThePointsThenSwitchesThePlayerOffThenEndsTheRun) {
     loadLevel(json::array(
         {{{"id", "escape"}, {"name", "Escape"},
           {"components", {{{"type", "GenericInteractable"}, {"fields", {{"pointsCost", 300}}}},
-                          {{"type", "EndGame"}, {"fields", {{"wonGame", won}}}}}}}}));
+                          {{"type", "EndGame"}, {"fields", {{"wonGame", won}}}}}}},
+         {{"id", "game-over"}, {"name", "Game Over"}, {"template", "templates/game_over"}}}));
     world.step();
     spawnPlayer();
     watch.player = hub;
@@ -64,6 +66,14 @@ TEST_F(Escape, ReportsThePointsThenSwitchesThePlayerOffThenEndsTheRun) {
     EXPECT_EQ(watch.order, (std::vector<std::string>{"points 700 (player on)",
                                                std::string("end Ana ") + (won ? "won" : "lost") + " (player off)"}));
     EXPECT_FALSE(hub->gameObject().activeSelf());
+
+    // The run's result: won or lost as the listener says, with the wallet as it was at the escape.
+    world.stepSeconds(0.3f);
+    VKLGameManager* manager = VKLGameManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->GameOverShown());
+    EXPECT_EQ(manager->Result().won, won);
+    EXPECT_EQ(manager->Result().points, 700);
     VKLGameplayEvents::ClearAll();
   }
 }
