@@ -84,8 +84,8 @@ void VKLPlayer::Damage(AIDamageInfo info) {
     eng::log::warnOnce("VKLPlayer.noVitals:" + path(), "VKLPlayer: '{0}' {1}", path(), kMissingPartsLine);
     return;
   }
-  // Dead or downed: no sound, no damage.
-  if (!vitals->Health().IsAlive()) return;
+  // Dead, downed or suspended: no sound, no damage.
+  if (!vitals->Health().IsAlive() || suspended_) return;
   const VKLPlayerAudioProfile* profile = audioProfile.get();
   if (eng::AudioSource* source = playerAudioSource.get(); profile && source) profile->PlayDamageSound(*source);
   vitals->RemoveHealth(info.damage);
@@ -93,7 +93,7 @@ void VKLPlayer::Damage(AIDamageInfo info) {
 
 bool VKLPlayer::IsValid() {
   VKLPlayerVitals* vitals = playerVitals.get();
-  return vitals && vitals->Health().IsAlive();
+  return vitals && vitals->Health().IsAlive() && !suspended_;
 }
 
 eng::vec3 VKLPlayer::GetPosition() {

@@ -72,8 +72,13 @@ class VKLPlayer : public eng::Component, public IPlayerHub, public IAITarget {
   void OnUntargeted() override {}
   // Alive: one damage sound, then the damage through the vitals. At 0 health nothing, not even the sound.
   void Damage(AIDamageInfo info) override;
-  bool IsValid() override;             // health above 0
+  bool IsValid() override;             // health above 0, and not suspended
   eng::vec3 GetPosition() override;    // the movement character's position
+
+  // A suspended player is out of play for a while (a level's timed disable): zombies neither pick nor hurt
+  // it. Whoever suspends it switches its input, body and looks off and back on.
+  void SetSuspended(bool suspended) { suspended_ = suspended; }
+  bool IsSuspended() const { return suspended_; }
 
   // For players built in code (tests).
   void SetParts(VKLPlayerInventory* inv, VKLPlayerValues* values, VKLPlayerCharacter* character,
@@ -96,6 +101,7 @@ class VKLPlayer : public eng::Component, public IPlayerHub, public IAITarget {
   eng::Ref<TransformOverride> playerTransformOverride;
   eng::Ref<eng::Component> characterKinematics;
   eng::AssetRef<const VKLPlayerAudioProfile> audioProfile;
+  bool suspended_ = false;
 };
 
 }  // namespace holdout

@@ -2,6 +2,7 @@
 
 #include "engine/core/registry.hpp"
 #include "world/generic_interactable.hpp"
+#include "world/listener_actions.hpp"
 #include "world/perk_purchase.hpp"
 #include "world/perk_summary.hpp"
 #include "world/powerup_system.hpp"
@@ -50,6 +51,11 @@ void registerWorld(eng::Registry& reg) {
   reg.op<MoveObject>("Move", &MoveObject::Move);
   reg.op<RotateObject>("Rotate", &RotateObject::Rotate);
   reg.op<MeshSelector>("Select", &MeshSelector::Select);
+  reg.component<PlayPlayerSound>("PlayPlayerSound");
+  reg.component<DisablePlayer>("DisablePlayer");
+  reg.component<TeleportPlayer>("TeleportPlayer");
+  reg.component<ModifyPlayerValue>("ModifyPlayerValue");
+  reg.component<AddPlayerItem>("AddPlayerItem");
   // Level bindings power these through the "Power" operation that core registers on IPowerable.
 }
 
