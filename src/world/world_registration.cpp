@@ -1,6 +1,7 @@
 #include "world/world_registration.hpp"
 
 #include "engine/core/registry.hpp"
+#include "world/dynamic_lights.hpp"
 #include "world/generic_interactable.hpp"
 #include "world/listener_actions.hpp"
 #include "world/perk_purchase.hpp"
@@ -56,6 +57,9 @@ void registerWorld(eng::Registry& reg) {
   reg.component<TeleportPlayer>("TeleportPlayer");
   reg.component<ModifyPlayerValue>("ModifyPlayerValue");
   reg.component<AddPlayerItem>("AddPlayerItem");
+  reg.component<DynamicLightController>("DynamicLightController");
+  reg.component<LightFlicker>("LightFlicker");
+  reg.op<DynamicLightController>("Reset", &DynamicLightController::Reset);
   // Level bindings power these through the "Power" operation that core registers on IPowerable.
 }
 
