@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,11 @@
 #include "../game/player_world.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/load_report.hpp"
+#include "engine/nav/nav.hpp"
+#include "engine/nav/nav_mesh.hpp"
 #include "engine/platform/services.hpp"
 #include "engine/scene/scene_file.hpp"
+#include "player/player_inventory.hpp"
 #include "world/generic_interactable.hpp"
 #include "world/power_objects.hpp"
 
@@ -176,6 +180,79 @@ TEST_F(PowerSwitch, PowersWhatItListsAndSkipsTheRest) {
   world.step();
   sw->Interact(*hub);
   EXPECT_EQ(power->PowerLevel(), 1);
+}
+
+// Outpost's new wing on a floor of its own, behind a wall with the doorway the level cuts for it: the bought
+// door opens the way into the first room, the three switches open the staged door a third at a time (the
+// far room is reachable only after the third), and the switches power the escape hatch.
+class OutpostWing : public holdout::testing::PlayerWorld {
+ protected:
+  void SetUp() override {
+    PlayerWorld::SetUp();
+    cache = ownNavCache("wing");
+    eng::nav::setCacheFolder(cache);
+  }
+  void TearDown() override {
+    PlayerWorld::TearDown();
+    removeNavCache(cache);
+  }
+  static float shortOf(eng::vec3 from, eng::vec3 to) {
+    const std::vector<eng::vec3> path = eng::NavMesh::active()->findPath(from, to);
+    return path.empty() ? 1e9f : glm::length(path.back() - to);
+  }
+  std::filesystem::path cache;
+};
+
+TEST_F(OutpostWing, BoughtDoorThenThreeStagesOpenTheWayToTheEscape) {
+  using holdout::testing::boxEntry;
+  json objects = json::array({boxEntry("ground", {14, -0.52f, 3}, {24, 1, 30}),
+                              boxEntry("back-room", {10.5f, -0.25f, 9.5f}, {7, 0.5f, 13}),
+                              boxEntry("wall-south", {14, 1.8f, -1.2f}, {0.3f, 3.6f, 9.6f}),
+                              boxEntry("wall-lintel", {14, 3.1f, 4.6f}, {0.3f, 1, 2}),
+                              boxEntry("wall-north", {14, 1.8f, 5.8f}, {0.3f, 3.6f, 0.4f}),
+                              {{"id", "wing"}, {"name", "New Wing"}, {"template", "templates/outpost/new_wing"}}});
+  json doc = {{"format", 1},
+              {"name", "Wing"},
+              {"navigation", {{"cellSize", 0.1}, {"agentRadius", 0.4}, {"agentHeight", 1.8}, {"agentClimb", 0.55}, {"layers", {"Default"}}}},
+              {"objects", objects}};
+  eng::LoadReport report;
+  eng::Scene* scene = eng::scenes::loadFromJson(doc, "Wing", report);
+  ASSERT_NE(scene, nullptr);
+  EXPECT_FALSE(report.hasErrors()) << world.log().dump();
+  if (!eng::NavMesh::active()) eng::nav::bakeScene(*scene, *eng::scenes::navigationSettings(*scene));
+  ASSERT_NE(eng::NavMesh::active(), nullptr);
+  spawnPlayer({10, 0.05f, 6});
+  VKLPlayerInventory* inventory = hub->GetInventory();
+  inventory->RemovePoints(inventory->Points() - 10000);
+
+  const eng::vec3 backRoom{10, 0, 6}, firstRoom{17, 0, 3}, farRoom{17, 0, -3};
+  EXPECT_GT(shortOf(backRoom, firstRoom), 1.f);
+  eng::GameObject* door = eng::findObject("Door Panel");
+  ASSERT_NE(door, nullptr);
+  door->getComponent<GenericInteractable>()->Interact(*hub);
+  world.stepSeconds(1.5f);
+  EXPECT_EQ(inventory->Points(), 9000);
+  EXPECT_LT(shortOf(backRoom, firstRoom), 0.5f);
+  EXPECT_GT(shortOf(backRoom, farRoom), 1.f);
+
+  GenericInteractable* escape = eng::findObject("Escape Hatch")->getComponent<GenericInteractable>();
+  ASSERT_NE(escape, nullptr);
+  EXPECT_FALSE(escape->IsPowered());
+  const char* switches[] = {"Stage Switch North", "Stage Switch East", "Stage Switch South"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(switches[i]);
+    eng::GameObject* s = eng::findObject(switches[i]);
+    ASSERT_NE(s, nullptr);
+    s->getComponent<GenericInteractable>()->Interact(*hub);
+    world.stepSeconds(1.2f);
+    EXPECT_EQ(inventory->Points(), 9000 - 500 * (i + 1));
+    EXPECT_TRUE(escape->IsPowered());
+    if (i < 2) {
+      EXPECT_GT(shortOf(backRoom, farRoom), 1.f);
+    }
+  }
+  EXPECT_LT(shortOf(backRoom, farRoom), 0.5f);
+  EXPECT_EQ(escape->GetInteractionText(*hub), "escape. ($5000)");
 }
 
 }  // namespace
