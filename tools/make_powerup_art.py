@@ -10,6 +10,7 @@ import os
 import sys
 
 from make_sounds import RATE, fade, write
+from hud_icons import draw_icon
 from pngwrite import save_rgba_png
 
 SIZE = 64
@@ -68,19 +69,7 @@ ICONS = {
 
 
 def draw(colour, sign):
-    rows = []
-    for y in range(SIZE):
-        row = []
-        for x in range(SIZE):
-            a = disc_alpha(x, y)
-            u, v = (x - (SIZE - 1) / 2) / SIZE * 1.25, (y - (SIZE - 1) / 2) / SIZE * 1.25
-            shade = 1.1 - 0.25 * y / SIZE
-            rgb = [min(255, int(ch * shade)) for ch in colour]
-            if sign(u, v):
-                rgb = [245, 245, 240]
-            row += [*rgb, int(255 * a)]
-        rows.append(row)
-    return rows
+    return draw_icon(SIZE, disc_alpha, colour, sign)
 
 
 def pickup():

@@ -2,6 +2,7 @@
 // once, the perk after the delay), a second press while a perk is on its way, and the perks' look-ups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -9,12 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../game/outpost_world.hpp"
 #include "../game/test_interaction_world.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/audio/backend.hpp"
 #include "player/perk_data.hpp"
 #include "player/perk_ui_prefab.hpp"
 #include "player/player_hud.hpp"
+#include "player/player_streak_manager.hpp"
 #include "player/player_inventory.hpp"
 #include "player/player_values.hpp"
 #include "player/player_vitals.hpp"
@@ -260,6 +263,68 @@ TEST_F(PerkMachines, TheSummaryListsTheOwnedPerksInOrder) {
   out = {};
   WritePerkSummary(out);
   EXPECT_EQ(out["perks"], (nlohmann::ordered_json{"Streak Striker", "Tough Hide"}));
+}
+
+// The shipped level: its machines, their perks and the HUD they land on.
+class OutpostPerks : public holdout::testing::OutpostWorld {};
+
+TEST_F(OutpostPerks, TheMachinesSellTheLookedUpPerksAndAValuePerk) {
+  VKLPlayer* player = loadAtHall();
+  ASSERT_NE(player, nullptr);
+  std::vector<PerkPurchaseInteractable*> machines;
+  eng::findAll(machines);
+  std::vector<std::string> names;
+  bool valuePerk = false;
+  for (PerkPurchaseInteractable* m : machines) {
+    const VKLPerkData* perk = m->PerkData();
+    ASSERT_NE(perk, nullptr) << m->path();
+    names.push_back(perk->itemName);
+    EXPECT_GT(perk->Cost(), 0) << perk->itemName;
+    EXPECT_GT(m->interactionDelay, 0) << perk->itemName;
+    EXPECT_TRUE(perk->createUI && perk->perkUIPrefab.get() && perk->perkSprite.get()) << perk->itemName;
+    EXPECT_TRUE(perk->playSound && perk->sound.get()) << perk->itemName;
+    valuePerk = valuePerk || (perk->modifyPlayerValue && !perk->perkPlayerValues.empty());
+  }
+  for (const char* wanted : {"Life Saver", "Streak Striker", "Headshot Heratic"})
+    EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
+  EXPECT_GE(machines.size(), 4u);
+  EXPECT_TRUE(valuePerk);
+}
+
+TEST_F(OutpostPerks, StreakStrikerBoughtThereStartsAStreakOnTheHud) {
+  VKLPlayer* player = loadAtHall();
+  ASSERT_NE(player, nullptr);
+  PerkPurchaseInteractable* machine = nullptr;
+  std::vector<PerkPurchaseInteractable*> machines;
+  eng::findAll(machines);
+  for (PerkPurchaseInteractable* m : machines)
+    if (m->PerkData() && m->PerkData()->itemName == VKLPlayerStreakManager::kStreakPerk) machine = m;
+  ASSERT_NE(machine, nullptr);
+  VKLPlayerInventory* inv = player->GetInventory();
+  inv->RemovePoints(inv->Points() - machine->PerkData()->Cost());
+  machine->Interact(*player);
+  world.stepSeconds(machine->interactionDelay + 0.1f);
+  ASSERT_TRUE(inv->HasPerk(VKLPlayerStreakManager::kStreakPerk));
+  VKLPlayerUI* hud = VKLPlayerUI::Get();
+  ASSERT_NE(hud, nullptr);
+  ASSERT_EQ(hud->PerkUIHolder()->children().size(), 1u);
+  const auto* icon = hud->PerkUIHolder()->children()[0]->gameObject().getComponent<PerkUIPrefab>();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->PerkName(), "Streak Striker");
+
+  VKLPlayerStreakManager* streak = VKLPlayerStreakManager::Instance();
+  ASSERT_NE(streak, nullptr);
+  VKLGameplayEvents::ZombieDied({});
+  world.stepSeconds(2);
+  EXPECT_TRUE(streak->StreakActive());
+  EXPECT_FLOAT_EQ(StreakDamageFactor(player), 1.01f);
+  const auto* music = streak->gameObject().getComponent<eng::AudioSource>();
+  ASSERT_NE(music, nullptr);
+  EXPECT_GT(music->volume(), 0.1f);
+  EXPECT_TRUE(music->isPlaying());
+  world.stepSeconds(3.2f);
+  EXPECT_FALSE(streak->StreakActive());
+  EXPECT_FLOAT_EQ(music->volume(), 0);
 }
 
 }  // namespace
