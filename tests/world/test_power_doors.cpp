@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "../game/game_test.hpp"
+#include "../game/outpost_world.hpp"
 #include "../game/player_world.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/load_report.hpp"
@@ -185,22 +185,12 @@ TEST_F(PowerSwitch, PowersWhatItListsAndSkipsTheRest) {
 // Outpost's new wing on a floor of its own, behind a wall with the doorway the level cuts for it: the bought
 // door opens the way into the first room, the three switches open the staged door a third at a time (the
 // far room is reachable only after the third), and the switches power the escape hatch.
-class OutpostWing : public holdout::testing::PlayerWorld {
+class OutpostWing : public holdout::testing::OutpostWorld {   // for its own navigation cache folder
  protected:
-  void SetUp() override {
-    PlayerWorld::SetUp();
-    cache = ownNavCache("wing");
-    eng::nav::setCacheFolder(cache);
-  }
-  void TearDown() override {
-    PlayerWorld::TearDown();
-    removeNavCache(cache);
-  }
   static float shortOf(eng::vec3 from, eng::vec3 to) {
     const std::vector<eng::vec3> path = eng::NavMesh::active()->findPath(from, to);
     return path.empty() ? 1e9f : glm::length(path.back() - to);
   }
-  std::filesystem::path cache;
 };
 
 TEST_F(OutpostWing, BoughtDoorThenThreeStagesOpenTheWayToTheEscape) {
