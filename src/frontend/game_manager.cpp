@@ -68,7 +68,8 @@ void VKLGameManager::HandleEndGame(EndGameInfo info) {
   if (gameOverStarted) return;   // a death came first: it stays a death
   gameResult.username = info.username;
   gameResult.won = info.won;
-  // Nothing reports the wallet on an escape: take it from the player's inventory.
+  // The escape's listener reports the wallet before this event; an end-game raised by anything else does
+  // not, so the player's inventory is read here too.
   VKLPlayer* player = nullptr;
   if (VKLPlayerManager* manager = VKLPlayerManager::Instance()) player = manager->GetPlayer();
   VKLPlayerInventory* inventory = player ? player->GetInventory() : nullptr;

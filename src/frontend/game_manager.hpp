@@ -5,9 +5,10 @@
 // the round reached to the level's leaderboard.
 //
 // The first outcome wins: a death followed by an escape during the wait (or the other way round) stays
-// what it was. On an escape no component reports the points, so they are read from the player's
-// inventory. The name shown and the name uploaded come from one read of the "username" setting, which is
-// created once with its default and saved. The upload's failure is logged; the panel shows either way.
+// what it was. On an escape the points are also read from the player's inventory, in case the
+// end-game event came from something other than the escape's listener, which reports them first. The
+// name shown and the name uploaded come from one read of the "username" setting, which is created once
+// with its default and saved. The upload's failure is logged; the panel shows either way.
 #include <cstdint>
 #include <string>
 #include <vector>
