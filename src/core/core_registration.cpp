@@ -2,7 +2,6 @@
 
 #include "core/ai_target.hpp"
 #include "core/gameplay_events.hpp"
-#include "core/hit_effect.hpp"
 #include "core/hittable.hpp"
 #include "core/interactable.hpp"
 #include "core/powerable.hpp"
@@ -31,7 +30,6 @@ void registerCore(eng::Registry& reg) {
   reg.asset<values::IntVariable>("values.IntVariable");
   reg.asset<values::FloatVariable>("values.FloatVariable");
   reg.asset<values::Vector2Variable>("values.Vector2Variable");
-  reg.asset<VKLHitEffect>("VKLHitEffect");
 
   // Contracts that level files may name in references ({"object": "...", "component": "IHittable"}).
   reg.abstractComponent<IInteractable>("IInteractable");

@@ -8,12 +8,17 @@
 #include "weapons/feel_data.hpp"
 #include "weapons/gun_data.hpp"
 #include "weapons/gun_visual.hpp"
+#include "weapons/hit_effects.hpp"
 #include "weapons/hit_surfaces.hpp"
 #include "weapons/motion.hpp"
 #include "weapons/motions.hpp"
 #include "weapons/player_gun.hpp"
 #include "weapons/player_summary.hpp"
 #include "weapons/player_viewmodel_animator.hpp"
+#include "weapons/quick_grenade.hpp"
+#include "weapons/quick_melee.hpp"
+#include "weapons/throwable.hpp"
+#include "weapons/weapon_mod.hpp"
 #include "weapons/weapon_pickup.hpp"
 
 namespace holdout {
@@ -35,6 +40,13 @@ void registerWeapons(eng::Registry& reg) {
   reg.asset<VKLGunVisualData>("VKLGunVisualData");
   reg.asset<VKLGunVisual>("VKLGunVisual");
   reg.asset<SpawnableParticle>("SpawnableParticle");
+
+  // Weapon mods: the data files name the mod asset by the base every holder of a mod knows.
+  reg.enumType<HitEffectType>({{"SpawnGameobject", HitEffectType::SpawnGameobject}});
+  reg.asset<VKLWeaponMod>("VKLHitEffect");
+  reg.abstractComponent<HitEffectBase>("HitEffectBase");
+  reg.component<BallLightningHitEffect>("BallLightningHitEffect");
+  reg.component<ExplosionHitEffect>("ExplosionHitEffect");
 
   // Procedural motion: feel data, per-item data, the appliers and their motions.
   reg.enumType<MotionType>({{"Camera", MotionType::Camera}, {"Item", MotionType::Item}});
@@ -72,6 +84,15 @@ void registerWeapons(eng::Registry& reg) {
   reg.component<CharacterAnimationEventHandler>("CharacterAnimationEventHandler");
   reg.component<WeaponAnimationEventHandler>("WeaponAnimationEventHandler");
   CharacterAnimationEventHandler::registerEvents();
+
+  // The quick knife and the grenades.
+  reg.asset<VKLMeleeAudioData>("VKLMeleeAudioData");
+  reg.asset<VKLPlayerQuickMeleeData>("VKLPlayerQuickMeleeData");
+  reg.asset<VKLThrowableData>("VKLThrowableData");
+  reg.component<VKLPlayerQuickMelee>("VKLPlayerQuickMelee");
+  reg.component<VKLPlayerQuickGrenade>("VKLPlayerQuickGrenade");
+  reg.component<VKLThrowable>("VKLThrowable");
+  reg.component<VKLGrenade>("VKLGrenade");
 
   // What level bindings and stations may call by name.
   reg.op<VKLPlayerGun, int>("AddAmmo", &VKLPlayerGun::AddAmmo);
