@@ -3,6 +3,7 @@
 // its hits on a wall to its mods.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
