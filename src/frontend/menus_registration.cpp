@@ -3,10 +3,12 @@
 #include <string>
 
 #include "engine/core/registry.hpp"
+#include "frontend/game_pauser.hpp"
 #include "frontend/level_preview.hpp"
 #include "frontend/load_scene_manager.hpp"
 #include "frontend/scene_loader.hpp"
 #include "frontend/scene_summary.hpp"
+#include "frontend/settings_integration.hpp"
 #include "frontend/ui_audio_manager.hpp"
 #include "frontend/ui_element.hpp"
 #include "frontend/ui_menu.hpp"
@@ -49,6 +51,18 @@ void registerMenus(eng::Registry& reg) {
   reg.component<UIElement>("UIElement");
   reg.component<UIAudioManager>("UIAudioManager");
   AddSceneSummaryProvider();
+
+  reg.component<VKLGamePauser>("VKLGamePauser");
+  reg.op<VKLGamePauser>("PauseGame", &VKLGamePauser::PauseGame);
+  reg.op<VKLGamePauser>("ResumeGame", &VKLGamePauser::ResumeGame);
+  reg.op<VKLGamePauser>("ExitGame", &VKLGamePauser::ExitGame);
+  AddPauseSummaryProvider();
+
+  // Before the rows, so they find every setting made and the validators see which are active.
+  reg.component<VKLSettingsInitializer>("VKLSettingsInitializer", -100);
+  reg.component<VKLSettingRow>("VKLSettingRow");
+  reg.component<VKLSettingValidator>("VKLSettingValidator");
+  reg.component<LimitResSlider>("LimitResSlider");
 }
 
 }  // namespace holdout
