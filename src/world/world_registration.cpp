@@ -3,6 +3,7 @@
 #include "engine/core/registry.hpp"
 #include "world/dynamic_lights.hpp"
 #include "world/generic_interactable.hpp"
+#include "world/mod_station.hpp"
 #include "world/listener_actions.hpp"
 #include "world/perk_purchase.hpp"
 #include "world/perk_summary.hpp"
@@ -29,6 +30,7 @@ void registerWorld(eng::Registry& reg) {
   reg.component<WeaponPurchaseInteractable>("WeaponPurchaseInteractable");
   reg.component<WeaponPurchaseOutline>("WeaponPurchaseOutline");
   reg.component<UpgradeWeaponPurchaseInteractable>("UpgradeWeaponPurchaseInteractable");
+  reg.component<HitEffectPurchaseInteractable>("HitEffectPurchaseInteractable");
   reg.component<PerkPurchaseInteractable>("PerkPurchaseInteractable");
   AddPerkSummaryProvider();
   registerPowerups(reg);
