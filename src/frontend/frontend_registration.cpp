@@ -1,14 +1,22 @@
 #include "frontend/frontend_registration.hpp"
 
 #include "engine/core/registry.hpp"
+#include "frontend/cutscene_container.hpp"
+#include "frontend/cutscene_director.hpp"
 #include "frontend/example_player_controller.hpp"
 #include "frontend/key_sound_test.hpp"
+#include "frontend/random_music_player.hpp"
+#include "frontend/random_sfx_player.hpp"
 
 namespace holdout {
 
 void registerFrontend(eng::Registry& reg) {
   reg.component<ExamplePlayerController>("ExamplePlayerController");
   reg.component<KeySoundTest>("KeySoundTest");
+  reg.component<VKLCutsceneContainer>("VKLCutsceneContainer");
+  reg.component<VKLCutsceneDirector>("VKLCutsceneDirector");
+  reg.component<RandomMusicPlayer>("RandomMusicPlayer");
+  reg.component<RandomSFXPlayer>("RandomSFXPlayer");
 }
 
 }  // namespace holdout
