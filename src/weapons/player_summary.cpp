@@ -7,6 +7,7 @@
 #include "player/player.hpp"
 #include "player/player_manager.hpp"
 #include "weapons/player_gun.hpp"
+#include "weapons/weapon_mod.hpp"
 
 namespace holdout {
 
@@ -29,9 +30,14 @@ void WritePlayerSummary(nlohmann::ordered_json& out) {
   if (VKLPlayerEquipable* held = inventory ? inventory->GetCurrentEquipable() : nullptr) {
     const VKLPlayerItem* data = held->GetItemData();
     const auto* gun = dynamic_cast<const VKLPlayerGun*>(held);
+    nlohmann::ordered_json mods = nlohmann::ordered_json::array();
+    if (gun)
+      for (const auto& m : gun->hitEffects)
+        if (const auto* mod = dynamic_cast<const VKLWeaponMod*>(m.get())) mods.push_back(mod->ItemName());
     s["item"] = {{"name", data ? data->itemName : std::string()},
                  {"ammo", held->GetCurrentAmmo()},
-                 {"reserve", gun ? gun->GetReserve() : 0}};
+                 {"reserve", gun ? gun->GetReserve() : 0},
+                 {"mods", std::move(mods)}};
   }
   out["player"] = std::move(s);
 }

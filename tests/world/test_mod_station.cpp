@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "../game/outpost_world.hpp"
 #include "../game/row_name.hpp"
 #include "engine/core/assets.hpp"
@@ -14,6 +16,7 @@
 #include "engine/scene/template.hpp"
 #include "player/player_inventory.hpp"
 #include "weapons/player_gun.hpp"
+#include "weapons/player_summary.hpp"
 #include "weapons/weapon_mod.hpp"
 #include "world/mod_station.hpp"
 #include "world/weapon_purchase.hpp"
@@ -168,6 +171,14 @@ TEST_F(ModStation, TheModGoesToTheGunInHandWhenTheDelayIsOver) {
   EXPECT_EQ(rifle->hitEffects.size(), 1u);
   EXPECT_EQ(inv->Points(), 6000);
   EXPECT_EQ(prompt(), "refused: You already have this mod.");
+
+  nlohmann::ordered_json out;
+  WritePlayerSummary(out);
+  EXPECT_EQ(out["player"]["item"]["mods"], nlohmann::ordered_json::array({mod->ItemName()})) << out.dump();
+  switchGun();
+  out = {};
+  WritePlayerSummary(out);
+  EXPECT_EQ(out["player"]["item"]["mods"], nlohmann::ordered_json::array()) << out.dump();
 }
 
 TEST_F(ModStation, AModNothingInHandCanTakeIsRefunded) {
