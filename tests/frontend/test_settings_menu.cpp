@@ -11,6 +11,8 @@
 #include "engine/input/input.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/ui.hpp"
+#include "engine/ui/ui_driver.hpp"
+#include "frontend/game_pauser.hpp"
 #include "frontend/settings_integration.hpp"
 #include "menus_fixture.hpp"
 
@@ -252,6 +254,77 @@ TEST_F(SettingsMenu, ValidatorHidesRowsOfInactiveSettingsAndReportsRowsWithoutBi
   EXPECT_FALSE(refresh.activeSelf());
   EXPECT_TRUE(bare.activeSelf());
   EXPECT_TRUE(world.log().contains(eng::log::Level::Error, "no SettingRow found on the scene object 'Bare'"));
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped pause menu: the Pause key opens it, its Settings button shows the settings rows, Back returns,
+// and Quit leaves for the main menu at normal speed.
+TEST_F(SettingsMenu, ThePauseMenuReachesTheSettingsAndQuitsToTheMainMenu) {
+  loadScene(nlohmann::json::parse(R"([
+    { "id": "canvas", "name": "Canvas",
+      "components": [ { "type": "eng.RectTransform" }, { "type": "eng.Canvas" } ],
+      "children": [ { "id": "pause-menu", "template": "templates/menus/pause" } ] },
+    { "id": "events", "name": "Event System", "components": [ { "type": "eng.EventSystem" } ] } ])"));
+  world.step();
+  ASSERT_NE(eng::globalSettings(), nullptr);
+  auto* pauser = eng::findObject("Pause")->getComponent<VKLGamePauser>();
+  ASSERT_NE(pauser, nullptr);
+  eng::GameObject& menu = *pauser->pauseMenus.at(0).get();
+  eng::GameObject& settingsPage = *pauser->pauseMenus.at(1).get();
+  eng::input::setControl("<Keyboard>/escape", 1);
+  world.step();
+  eng::input::setControl("<Keyboard>/escape", 0);
+  world.step();
+  EXPECT_EQ(eng::time::scale(), 0.f);
+  ASSERT_TRUE(menu.activeInHierarchy());
+
+  eng::ui::UiDriver ui;
+  ui.click(*eng::findObject("Settings"));
+  world.step();
+  EXPECT_FALSE(menu.activeSelf());
+  ASSERT_TRUE(settingsPage.activeInHierarchy());
+  EXPECT_TRUE(eng::findObject("VSync")->activeInHierarchy());   // desktop: the display rows stay
+  EXPECT_FLOAT_EQ(eng::findObject("Master Volume")->getComponent<eng::ui::Slider>()->value(), 1.f);
+  eng::GameObject& fireKey = *eng::findObject("Fire (Keyboard)");
+  EXPECT_EQ(fireKey.getComponent<VKLSettingRow>()->valueText->text(), "<Mouse>/leftButton");
+  ui.click(*eng::findObject("Back"));
+  world.step();
+  EXPECT_TRUE(menu.activeSelf());
+  EXPECT_FALSE(settingsPage.activeSelf());
+
+  ui.click(*eng::findObject("Quit to Main Menu"));
+  world.stepFrames(3);
+  EXPECT_EQ(eng::time::scale(), 1.f);
+  EXPECT_TRUE(isLoaded("K Main Menu"));
+}
+
+}  // namespace
+
+namespace {
+
+// The main menu reaches the same settings rows; editing one is stored, and Cancel goes back.
+TEST_F(SettingsMenu, TheMainMenuReachesTheSettings) {
+  eng::LoadReport report;
+  ASSERT_NE(eng::scenes::loadFromFile(*eng::scenes::fileFor("K Main Menu"), report), nullptr);
+  EXPECT_FALSE(report.hasErrors());
+  world.step();
+  eng::ui::UiDriver ui;
+  ui.click(*eng::findObject("Settings"));
+  world.step();
+  ASSERT_NE(eng::findObject("Settings Menu"), nullptr);
+  EXPECT_EQ(eng::findObject("Main Panel"), nullptr);
+  eng::GameObject& gore = *eng::findObject("Gore");
+  ui.click(gore);
+  world.step();
+  EXPECT_FALSE(get<eng::TypedSetting<bool>>("gore").get());
+  EXPECT_EQ(eng::prefs().getInt("settings/gore", -1), 0);
+  ui.click(*eng::findObject("Back"));
+  world.step();
+  EXPECT_NE(eng::findObject("Main Panel"), nullptr);
+  EXPECT_EQ(eng::findObject("Settings Menu"), nullptr);
 }
 
 }  // namespace
