@@ -289,6 +289,12 @@ TEST_F(OutpostPerks, TheMachinesSellTheLookedUpPerksAndAValuePerk) {
     EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
   EXPECT_GE(machines.size(), 4u);
   EXPECT_TRUE(valuePerk);
+  // The inventory spawns the headshot perk's effect on head hits; without one they would spawn nothing.
+  for (PerkPurchaseInteractable* m : machines) {
+    if (m->PerkData()->itemName == VKLPerkData::kHeadshotPerk) {
+      EXPECT_NE(m->PerkData()->HitEffect(), nullptr);
+    }
+  }
 }
 
 TEST_F(OutpostPerks, StreakStrikerBoughtThereStartsAStreakOnTheHud) {
