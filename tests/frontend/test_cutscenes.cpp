@@ -171,6 +171,30 @@ TEST_F(Cutscenes, SplineRunsFromEndToEndEvenlyByArcLength) {
   EXPECT_NEAR(glm::length(g.transform().position() - dolly.points.back()), 0, 1e-4);
 }
 
+// The menu's fly-through brings its own set and drives the menu's camera through it, shot after shot.
+TEST_F(Cutscenes, TheMenuFlyThroughDrivesTheMenuCamera) {
+  loadScene({{{"id", "menu-camera"}, {"name", "Menu Camera"}, {"components", {{{"type", "eng.Camera"}}}}},
+             {{"id", "menu-cutscene"}, {"template", "templates/menu_cutscene"}}},
+            "Menu");
+  EXPECT_FALSE(world.log().contains(eng::log::Level::Warning, "")) << world.log().dump();
+  world.step();
+  auto* director = eng::findObject("Menu Cutscene")->getComponent<VKLCutsceneDirector>();
+  ASSERT_NE(director, nullptr);
+  eng::Camera* camera = eng::Camera::main();
+  ASSERT_NE(camera, nullptr);
+  std::vector<int> shown;
+  for (int i = 0; i < 40; ++i) {
+    world.stepSeconds(1);
+    int which = -1;
+    ASSERT_EQ(activeCount(*director, &which), 1);
+    if (shown.empty() || shown.back() != which) shown.push_back(which);
+    const eng::SplineDolly* dolly = director->CurrentCutscene()->dolly.get();
+    ASSERT_NE(dolly, nullptr);
+    EXPECT_NEAR(glm::length(camera->transform().position() - dolly->transform().position()), 0, 1e-4);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 0}));
+}
+
 using OutpostGameOver = testing::OutcomeWorld;
 
 // The panel's fly-through takes over the screen once the player is gone: its own camera, driven through

@@ -145,6 +145,20 @@ TEST_F(Music, EffectPlayerPlaysOnEveryEnableWhenAsked) {
   EXPECT_EQ(eng::audio::recording()->count(AudioEventKind::OneShot), 3u);
 }
 
+TEST_F(Music, TheMenuPlaysItsTracksOnTheMusicBus) {
+  loadScene({{{"id", "menu-music"}, {"template", "templates/menu_music"}}}, "Menu");
+  world.stepSeconds(30);
+  const auto events = plays();
+  ASSERT_GE(events.size(), 3u);
+  std::vector<std::string> firstCycle;
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(events[i].bus, "Music");
+    firstCycle.push_back(events[i].clipId);
+  }
+  std::sort(firstCycle.begin(), firstCycle.end());
+  EXPECT_EQ(std::unique(firstCycle.begin(), firstCycle.end()), firstCycle.end()) << "three different tracks";
+}
+
 // Outpost's music plays on the music bus from the start, and its ambient players take turns on the effects
 // bus, each at a pitch and volume of its own range.
 TEST_F(Music, OutpostPlaysItsTracksAndAmbience) {
