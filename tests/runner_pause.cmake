@@ -1,0 +1,50 @@
+# Pausing Outpost from an input script: the summary's "time" stops where the pause came and stays there
+# however many more frames run, and "paused" is true; without the script the clock runs and "paused" is
+# false. Called by CTest with HOLDOUT and TEST_ASSETS set.
+set(data "${CMAKE_CURRENT_BINARY_DIR}/runner_pause_data")
+file(REMOVE_RECURSE "${data}")
+
+function(summary outvar frames)
+  math(EXPR limit "60 + ${frames} / 20")
+  execute_process(COMMAND ${HOLDOUT} --headless --scene Outpost --frames ${frames} --seed 1 --summary ${ARGN}
+                          --data-dir "${data}"
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${limit})
+  string(STRIP "${out}" out)
+  string(REGEX REPLACE ".*\n" "" line "${out}")
+  if(NOT code EQUAL 0)
+    message(SEND_ERROR "${frames} frames ${ARGN}: exit ${code}\n${out}\n${err}")
+  endif()
+  set(${outvar} "${line}" PARENT_SCOPE)
+endfunction()
+
+function(field outvar line key)
+  string(JSON value ERROR_VARIABLE missing GET "${line}" ${key})
+  if(missing)
+    message(SEND_ERROR "the summary lacks \"${key}\": '${line}'")
+  endif()
+  set(${outvar} "${value}" PARENT_SCOPE)
+endfunction()
+
+summary(short 150 --input "${TEST_ASSETS}/runner/pause.txt")
+summary(long 300 --input "${TEST_ASSETS}/runner/pause.txt")
+summary(running 150)
+field(short_time "${short}" time)
+field(long_time "${long}" time)
+field(short_paused "${short}" paused)
+field(long_paused "${long}" paused)
+field(running_time "${running}" time)
+field(running_paused "${running}" paused)
+
+if(NOT short_paused STREQUAL "ON" OR NOT long_paused STREQUAL "ON")
+  message(SEND_ERROR "pressing Pause should leave the game paused:\n${short}\n${long}")
+endif()
+if(NOT short_time STREQUAL long_time)
+  message(SEND_ERROR "the game time moved while paused: ${short_time} after 150 frames, ${long_time} after 300")
+endif()
+if(short_time LESS 0.99 OR short_time GREATER 1.05)
+  message(SEND_ERROR "the game time should stop at the pause, about 1 s in, not ${short_time}")
+endif()
+if(NOT running_paused STREQUAL "OFF" OR running_time LESS 2.4)
+  message(SEND_ERROR "without a pause the clock should run for all 150 frames: '${running}'")
+endif()
+file(REMOVE_RECURSE "${data}")
