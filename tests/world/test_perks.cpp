@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,8 +13,10 @@
 
 #include "../game/outpost_world.hpp"
 #include "../game/test_interaction_world.hpp"
+#include "ai/ai_spawn_zone.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/audio/backend.hpp"
+#include "engine/nav/nav_mesh.hpp"
 #include "player/perk_data.hpp"
 #include "player/perk_ui_prefab.hpp"
 #include "player/player_hud.hpp"
@@ -294,6 +297,42 @@ TEST_F(OutpostPerks, TheMachinesSellTheLookedUpPerksAndAValuePerk) {
     if (m->PerkData()->itemName == VKLPerkData::kHeadshotPerk) {
       EXPECT_NE(m->PerkData()->HitEffect(), nullptr);
     }
+  }
+}
+
+// Each machine's front is walked to from the hall, and no zombie's way from a spawn point to the player
+// comes within a metre of a machine (they stand against walls, off the ways in).
+TEST_F(OutpostPerks, TheMachinesAreReachedOnFootAndStandOutOfTheZombiesWay) {
+  VKLPlayer* player = loadAtHall();
+  ASSERT_NE(player, nullptr);
+  const eng::NavMesh* mesh = eng::NavMesh::active();
+  ASSERT_NE(mesh, nullptr);
+  std::vector<PerkPurchaseInteractable*> machines;
+  eng::findAll(machines);
+  std::vector<std::vector<eng::vec3>> zombieWays;
+  std::vector<AISpawnZone*> zones;
+  eng::findAll(zones);
+  for (AISpawnZone* zone : zones)
+    for (const auto& point : zone->SpawnPoints())
+      zombieWays.push_back(mesh->findPath(point.get()->position(), player->transform().position()));
+  ASSERT_FALSE(zombieWays.empty());
+
+  for (PerkPurchaseInteractable* m : machines) {
+    const eng::Transform& t = m->transform();
+    const eng::vec3 front = t.position() + t.forward() * 0.9f;
+    const std::optional<eng::vec3> stand = mesh->nearestPoint(front);
+    ASSERT_TRUE(stand) << m->path();
+    const std::vector<eng::vec3> walk = mesh->findPath(player->transform().position(), front);
+    ASSERT_GE(walk.size(), 2u) << m->path();
+    EXPECT_LT(glm::length(walk.back() - *stand), 0.3f) << m->path() << ": its front is out of reach";
+    float nearest = 1e9f;
+    for (const auto& way : zombieWays)
+      for (std::size_t i = 1; i < way.size(); ++i)
+        for (float k = 0; k <= 1; k += 0.1f / std::max(0.1f, glm::length(way[i] - way[i - 1]))) {
+          const eng::vec3 p = glm::mix(way[i - 1], way[i], k);
+          nearest = std::min(nearest, glm::length(eng::vec2(p.x - t.position().x, p.z - t.position().z)));
+        }
+    EXPECT_GT(nearest, 1.0f) << m->path() << " stands in a zombie's way";
   }
 }
 
