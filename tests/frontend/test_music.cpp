@@ -175,7 +175,8 @@ TEST_F(Music, OutpostPlaysItsTracksAndAmbience) {
 
   world.stepSeconds(10.5f);
   const auto shots = eng::audio::recording()->filter(AudioEventKind::OneShot);
-  const auto wind = std::find_if(shots.begin(), shots.end(), [](const auto& e) { return e.source.find("Wind South") != std::string::npos; });
+  const auto wind = std::find_if(shots.begin(), shots.end(),
+                                 [](const auto& e) { return e.source.find("Wind South") != std::string::npos; });
   ASSERT_NE(wind, shots.end());
   EXPECT_EQ(wind->bus, "SFX");
   EXPECT_TRUE(wind->spatial);
