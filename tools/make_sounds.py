@@ -230,6 +230,53 @@ def mystery_box():
     return fade(out, 0.01)
 
 
+def knife_swing(seconds, f0, f1, seed):
+    # A blade through the air: noise through a resonance gliding from f0 to f1, swelling and dying quickly.
+    n = int(seconds * RATE)
+    noise = _noise(seed)
+    y1 = y2 = 0.0
+    out = []
+    for i in range(n):
+        t = i / RATE
+        u = t / seconds
+        f = f0 + (f1 - f0) * u
+        r = 0.985
+        c = 2 * r * math.cos(2 * math.pi * f / RATE)
+        y = next(noise) * (1 - r) + c * y1 - r * r * y2
+        y2, y1 = y1, y
+        env = math.sin(math.pi * u) ** 2
+        out.append(1.6 * env * y)
+    return fade(out, 0.004)
+
+
+def knife_swing_1():
+    return knife_swing(0.22, 900, 2600, 101)
+
+
+def knife_swing_2():
+    return knife_swing(0.26, 1200, 2100, 113)
+
+
+def grenade_blast():
+    # A grenade going off: a sharp crack, a low thump falling in pitch and a long rumble of low-passed noise.
+    n = int(1.8 * RATE)
+    noise = _noise(131)
+    low = lower = 0.0
+    phase = 0.0
+    out = []
+    for i in range(n):
+        t = i / RATE
+        w = next(noise)
+        low += 0.2 * (w - low)
+        lower += 0.02 * (w - lower)
+        phase += 2 * math.pi * (70 * math.exp(-t * 3) + 30) / RATE
+        crack = w * math.exp(-t * 60)
+        thump = math.sin(phase) * math.exp(-t * 5)
+        rumble = lower * 6 * math.exp(-t * 1.8) + low * math.exp(-t * 8)
+        out.append(0.5 * max(-1.5, min(1.5, crack + 0.9 * thump + rumble)))
+    return fade(out, 0.01)
+
+
 def write(path, samples):
     frames = b"".join(struct.pack("<h", max(-32767, min(32767, round(s * 32767)))) for s in samples)
     with wave.open(path, "wb") as w:
@@ -251,7 +298,9 @@ def main():
                        ("game_won", game_won), ("game_over", game_over),
                        ("ui_hover", ui_hover), ("ui_confirm", ui_confirm),
                        ("plank_tear", plank_tear), ("plank_nail", plank_nail),
-                       ("mystery_box", mystery_box)):
+                       ("mystery_box", mystery_box),
+                       ("knife_swing_1", knife_swing_1), ("knife_swing_2", knife_swing_2),
+                       ("grenade_blast", grenade_blast)):
         path = os.path.join(out, name + ".wav")
         write(path, make())
         print(path)
