@@ -10,6 +10,7 @@
 
 #include "../game/outpost_world.hpp"
 #include "../game/row_name.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -17,6 +18,7 @@
 #include "player/player_inventory.hpp"
 #include "weapons/player_gun.hpp"
 #include "weapons/player_summary.hpp"
+#include "weapons/player_viewmodel_animator.hpp"
 #include "weapons/weapon_mod.hpp"
 #include "world/mod_station.hpp"
 #include "world/weapon_purchase.hpp"
@@ -157,12 +159,19 @@ TEST_F(ModStation, TheModGoesToTheGunInHandWhenTheDelayIsOver) {
   setPoints(9000);
   station->Interact(*player);
   EXPECT_EQ(inv->Points(), 6000);
+  // The arms smash the rock on both arms' action layers.
+  auto* arms = dynamic_cast<VKLPlayerViewmodelAnimator*>(player->GetPCHAnimator());
+  eng::Animator* animator = arms ? arms->characterAnimator.get() : nullptr;
+  ASSERT_NE(animator, nullptr);
+  world.stepSeconds(0.2f);
+  for (const char* layer : {"Layer Actions Arm Left", "Layer Actions Arm Right"})
+    EXPECT_TRUE(animator->currentState(animator->layerIndex(layer)).isName("Elemental Rock Smash")) << layer;
   switchGun();
   VKLPlayerGun* rifle = heldGun();
   ASSERT_EQ(held(), "Rifle");
   station->Interact(*player);   // past the rate, inside the delay: refused, nothing paid
   EXPECT_EQ(inv->Points(), 6000);
-  world.stepSeconds(1.5f);   // 2.8 s after paying
+  world.stepSeconds(1.3f);   // 2.8 s after paying
   EXPECT_FALSE(rifle->HasMod(mod));
   world.stepSeconds(0.3f);
   EXPECT_FALSE(station->IsModPending());
