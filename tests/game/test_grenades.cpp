@@ -9,15 +9,19 @@
 
 #include "core/gameplay_events.hpp"
 #include "core/hit_effect.hpp"
+#include "core/hittable.hpp"
 #include "core/value_channels.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/time.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/pool/pool.hpp"
 #include "engine/scene/template.hpp"
+#include "engine/ui/graphic.hpp"
+#include "player/player_hud.hpp"
 #include "player_world.hpp"
 #include "weapons/character_kinematics.hpp"
 #include "weapons/quick_grenade.hpp"
@@ -36,6 +40,11 @@ struct EffectRecorder : VKLHitEffect {
     log->emplace_back(name, position);
     times.push_back(eng::time::now());
   }
+};
+
+struct HitRecorder : eng::Component, IHittable {
+  std::vector<HitInfo> hits;
+  void Hit(HitInfo info) override { hits.push_back(info); }
 };
 
 class QuickGrenade : public holdout::testing::PlayerWorld {
@@ -93,6 +102,27 @@ TEST_F(QuickGrenade, StockEmptiesAfterFourAndRoundStartsAddTwoUpToTheLimit) {
     EXPECT_EQ(channel.Value(), s.expected);
   }
   EXPECT_EQ(world.log().count(eng::log::Level::Error), 0u) << world.log().dump();
+}
+
+// The shipped HUD shows one grenade icon per grenade left.
+TEST_F(QuickGrenade, TheHudShowsTheStock) {
+  const eng::Template* t = eng::assets().load<eng::Template>("templates/hud");
+  ASSERT_NE(t, nullptr);
+  eng::GameObject& hudObject = eng::instantiate(*t);
+  auto* hud = hudObject.getComponent<VKLPlayerUI>();
+  ASSERT_NE(hud, nullptr);
+  eng::Transform* holder = hud->throwableUIHolder.get();
+  ASSERT_NE(holder, nullptr);
+  quick->RefillGrenades();
+  world.step();
+  EXPECT_EQ(holder->childCount(), 4);
+  throwOne();
+  EXPECT_EQ(holder->childCount(), 3);
+  ASSERT_GT(holder->childCount(), 0);
+  auto* icon = holder->child(0).gameObject().getComponent<eng::ui::Image>();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->sprite.get(), data->Icon());
+  EXPECT_NE(data->Icon(), nullptr);
 }
 
 TEST_F(QuickGrenade, TheCooldownHoldsTheNextThrowForOneSecond) {
@@ -156,6 +186,30 @@ TEST_F(QuickGrenade, LeavesTheHandAfterHalfASecondAndGoesOffFiveSecondsLater) {
   EXPECT_EQ(setOff[0].second, setOff[1].second);
   EXPECT_NEAR(first.times[0] - pressed, 5.5, 0.05);
   EXPECT_EQ(live(), 0);   // back in the pool
+}
+
+// The shipped grenade, left lying: its blast sounds, damages what is in reach and leaves what is not.
+TEST_F(QuickGrenade, TheShippedBlastDamagesWhatIsInReach) {
+  const auto box = [](const char* name, eng::vec3 at) -> HitRecorder& {
+    eng::GameObject& g = eng::createObject(name);
+    g.transform().setPosition(at);
+    g.addComponent<eng::BoxCollider>();
+    return g.addComponent<HitRecorder>();
+  };
+  const eng::vec3 at(10, 0.06f, 10);
+  HitRecorder& near = box("Near", at + eng::vec3(1.5f, 0.5f, 0));
+  HitRecorder& far = box("Far", at + eng::vec3(6, 0.5f, 0));
+  eng::GameObject& g = eng::pool::spawn(*grenadeTemplate, at, eng::quat(1.f, 0.f, 0.f, 0.f));
+  g.getComponent<VKLThrowable>()->Throw(eng::vec3(0.f));
+  world.stepSeconds(4.9f);
+  EXPECT_TRUE(near.hits.empty());
+  world.stepSeconds(0.2f);
+  ASSERT_EQ(near.hits.size(), 1u);
+  EXPECT_GT(near.hits[0].damage, 0);
+  EXPECT_FALSE(near.hits[0].reportLimbHit);
+  EXPECT_TRUE(far.hits.empty());
+  EXPECT_EQ(live(), 0);
+  EXPECT_EQ(world.log().count(eng::log::Level::Error), 0u) << world.log().dump();
 }
 
 TEST_F(QuickGrenade, LaunchImpulseIsFiftyAlongTheViewAndTwoUp) {
