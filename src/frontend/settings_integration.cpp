@@ -78,6 +78,8 @@ void VKLSettingsInitializer::awake() {
 
 void VKLSettingsInitializer::createSettings() {
   eng::SettingsCollection& c = *collection_;
+  // Volumes are linear in [0, 1]: below 0.0001 the mixer's connection sends its silence floor of -80 dB,
+  // so 0 is mute, shown and stored as 0, and the floor reads back as 0.
   for (const VolumeSettingEntry& v : volumes) {
     auto& s = c.getOrCreateFloat(v.settingId, 1.f, 0.f, 1.f);
     connectTo(s, v.connection.get());

@@ -23,10 +23,6 @@ class Text;
 
 namespace holdout {
 
-// The lowest volume the mixer is sent: 20 * log10(0.0001) is its silence floor of -80 dB, so 0 (and any
-// value below) is mute, shown and stored as 0.
-inline constexpr float kMinAudibleVolume = 0.0001f;
-
 struct VolumeSettingEntry {
   std::string settingId;
   eng::AssetRef<eng::MixerVolumeConnectionAsset> connection;
