@@ -7,6 +7,7 @@
 #include "player/player.hpp"
 #include "player/player_manager.hpp"
 #include "weapons/player_gun.hpp"
+#include "weapons/quick_grenade.hpp"
 #include "weapons/weapon_mod.hpp"
 
 namespace holdout {
@@ -27,6 +28,8 @@ void WritePlayerSummary(nlohmann::ordered_json& out) {
   VKLPlayerInventory* inventory = player->GetInventory();
   s["points"] = inventory ? inventory->Points() : 0;
   s["alive"] = vitals && vitals->Health().IsAlive() && !vitals->IsDead();
+  if (const auto* grenades = player->gameObject().getComponent<VKLPlayerQuickGrenade>())
+    s["grenades"] = grenades->GrenadesLeft();
   if (VKLPlayerEquipable* held = inventory ? inventory->GetCurrentEquipable() : nullptr) {
     const VKLPlayerItem* data = held->GetItemData();
     const auto* gun = dynamic_cast<const VKLPlayerGun*>(held);

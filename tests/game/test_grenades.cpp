@@ -24,6 +24,7 @@
 #include "player/player_hud.hpp"
 #include "player_world.hpp"
 #include "weapons/character_kinematics.hpp"
+#include "weapons/player_summary.hpp"
 #include "weapons/quick_grenade.hpp"
 #include "weapons/throwable.hpp"
 
@@ -102,6 +103,9 @@ TEST_F(QuickGrenade, StockEmptiesAfterFourAndRoundStartsAddTwoUpToTheLimit) {
     EXPECT_EQ(channel.Value(), s.expected);
   }
   EXPECT_EQ(world.log().count(eng::log::Level::Error), 0u) << world.log().dump();
+  nlohmann::ordered_json summary;
+  WritePlayerSummary(summary);
+  EXPECT_EQ(summary["player"]["grenades"], 4);
 }
 
 // The shipped HUD shows one grenade icon per grenade left.
