@@ -233,6 +233,16 @@ TEST_F(SettingsMenu, RowsEditAndShowTheirSettings) {
   EXPECT_EQ(fire->effectivePath(1), "<Gamepad>/buttonNorth");
   EXPECT_EQ(label.text(), "<Gamepad>/buttonNorth");
   EXPECT_EQ(eng::prefs().getString("settings/binding/Fire/1"), "<Gamepad>/buttonNorth");
+
+  // Started from the gamepad's submit, the same press is not taken as the new binding.
+  eng::ui::UiDriver ui;
+  ui.select(bindRow);
+  eng::input::setControl("<Gamepad>/buttonSouth", 1);
+  world.step();
+  eng::input::setControl("<Gamepad>/buttonSouth", 0);
+  world.step();
+  EXPECT_TRUE(bindRow.getComponent<VKLSettingRow>()->IsListening());
+  EXPECT_EQ(fire->effectivePath(1), "<Gamepad>/buttonNorth");
 }
 
 TEST_F(SettingsMenu, ValidatorHidesRowsOfInactiveSettingsAndReportsRowsWithoutBinding) {
