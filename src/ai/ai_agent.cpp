@@ -213,7 +213,10 @@ void VKLAI::EndAction(bool resumeMovement) {
   if (resumeMovement && CanResumeMovement()) {
     RefreshAStarAI();
     if (eng::NavAgent* nav = astarAI.get()) {
-      nav->resyncFromTransform();
+      // The body has moved under the agent (a vault, a root-motion phase): plan afresh from where it
+      // stands, so a path made before the move (through a window link it has just vaulted) is not
+      // followed back. The next AI tick gives the destination again.
+      if (!nav->warp(transform().position(), true)) nav->resyncFromTransform();
       nav->setCanMove(true);
     }
   }

@@ -5,6 +5,7 @@
 #include "engine/core/fields.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/nav/nav_agent.hpp"
 
 namespace holdout {
 
@@ -21,10 +22,36 @@ bool VKLAITrigger::FaceTowards(eng::Transform& agent, eng::vec3 direction) {
   return true;
 }
 
+VKLAI* VKLAITrigger::AgentOf(eng::Collider& c) {
+  for (eng::Transform* t = &c.transform(); t; t = t->parent())
+    if (VKLAI* a = t->gameObject().getComponent<VKLAI>()) return a;
+  return nullptr;
+}
+
 void VKLAITrigger::onTriggerEnter(eng::Collider& other) {
   if (!enabled()) return;
-  // Only the agent's own object: the player and ragdoll parts on child objects are not agents.
-  if (VKLAI* agent = other.gameObject().getComponent<VKLAI>()) Run(*agent);
+  VKLAI* agent = AgentOf(other);
+  // The player is no agent, and a corpse's ragdoll parts script nothing.
+  if (!agent || agent->IsDead()) return;
+  std::erase_if(inside_, [](const Inside& e) { return !e.agent || e.agent->SpawnGeneration() != e.life; });
+  for (Inside& e : inside_) {
+    if (e.agent.get() == agent) {
+      ++e.colliders;
+      return;
+    }
+  }
+  inside_.push_back({eng::Ref<VKLAI>(agent), agent->SpawnGeneration(), 1});
+  Run(*agent);
+}
+
+void VKLAITrigger::onTriggerExit(eng::Collider& other) {
+  VKLAI* agent = AgentOf(other);
+  if (!agent) return;
+  for (auto it = inside_.begin(); it != inside_.end(); ++it) {
+    if (it->agent.get() != agent) continue;
+    if (--it->colliders <= 0) inside_.erase(it);
+    return;
+  }
 }
 
 void VKLAITrigger::Run(VKLAI& agent) {
@@ -41,7 +68,10 @@ void VKLAITrigger::Run(VKLAI& agent) {
     if (!target || !target->IsValid()) return;
     agent.SetTarget(target);
   }
-  if (playVaultAnimation && marker) agent.PlayVaultAnimation(marker->forward());
+  // An agent already crossing the window's link is on its way through: a vault on top would move the
+  // body under the crossing.
+  const eng::NavAgent* nav = agent.AStarAI();
+  if (playVaultAnimation && marker && !(nav && nav->isCrossingLink())) agent.PlayVaultAnimation(marker->forward());
 }
 
 void VKLAITrigger::validate(eng::LoadReport& r) {

@@ -52,7 +52,7 @@ class AITrigger : public holdout::testing::GameTest {
 TEST_F(AITrigger, EntryTable) {
   struct Case {
     const char* name;
-    bool colliderOnAgent;   // else on a plain object (the player, a ragdoll part)
+    bool colliderOnAgent;   // else on an object that belongs to no agent (the player)
     bool enabled;
     int planksLeft;
     bool midAction;
@@ -74,7 +74,6 @@ TEST_F(AITrigger, EntryTable) {
     trigger.setEnabled(c.enabled);
     eng::Collider& entering = c.colliderOnAgent ? *agent.gameObject().getComponent<eng::Collider>()
                                                 : eng::createObject("Part").addComponent<eng::BoxCollider>();
-    if (!c.colliderOnAgent) entering.transform().setParent(&agent.transform());
     trigger.onTriggerEnter(entering);
     EXPECT_EQ(facesPlusX(agent), c.faces);
     EXPECT_EQ(agent.CurrentTarget() == &window, c.retargets);
@@ -133,6 +132,51 @@ TEST_F(AITrigger, NewTargetWithoutAITargetIsReportedAndSkipped) {
   plain.faceTarget = {};
   plain.validate(fine);
   EXPECT_TRUE(fine.hasErrors());
+}
+
+}  // namespace
+
+namespace {
+
+// A zombie's body parts each report their own entry: the agent above them is scripted once when its first
+// part comes in, again only after its last part has left, and afresh in a new life or none at all dead.
+TEST_F(AITrigger, AnAgentsBodyPartsEnterAsOneAgent) {
+  TriggerAgent& agent = makeAgent();
+  eng::Collider& torso = eng::createObject("Torso").addComponent<eng::BoxCollider>();
+  eng::Collider& leg = eng::createObject("Leg").addComponent<eng::BoxCollider>();
+  torso.transform().setParent(&agent.transform());
+  leg.transform().setParent(&agent.transform());
+  VKLAITrigger& trigger = makeTrigger(nullptr);
+  trigger.setTarget = trigger.playVaultAnimation = false;
+  const eng::quat away = eng::fromEulerDeg({0, 45, 0});
+  auto scripted = [&] {
+    const bool turned = facesPlusX(agent);
+    agent.transform().setRotation(away);
+    return turned;
+  };
+  agent.transform().setRotation(away);
+
+  trigger.onTriggerEnter(torso);
+  EXPECT_TRUE(scripted()) << "the first part in scripts the agent";
+  trigger.onTriggerEnter(leg);
+  EXPECT_FALSE(scripted()) << "a second part of the same agent does not";
+  trigger.onTriggerExit(torso);
+  trigger.onTriggerEnter(torso);
+  EXPECT_FALSE(scripted()) << "the leg is still inside";
+  trigger.onTriggerExit(torso);
+  trigger.onTriggerExit(leg);
+  trigger.onTriggerEnter(leg);
+  EXPECT_TRUE(scripted()) << "in again after the last part left";
+
+  agent.Spawn({1, 100, 0});   // the pool's next life, without an exit for the last one
+  trigger.onTriggerEnter(torso);
+  EXPECT_TRUE(scripted()) << "a new life enters afresh";
+  trigger.onTriggerExit(torso);
+  trigger.onTriggerExit(leg);
+
+  agent.SetHealth(0);
+  trigger.onTriggerEnter(torso);
+  EXPECT_FALSE(scripted()) << "a corpse's parts script nothing";
 }
 
 }  // namespace

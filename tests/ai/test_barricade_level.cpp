@@ -156,18 +156,28 @@ TEST_F(BarricadeLevel, ZombieTearsThePlanksVaultsInAndThePlayerRepairsForPoints)
   EXPECT_FALSE(repair->activeSelf()) << "a whole window hides its prompt again";
 }
 
-// The corridor's inside window is jumped along an arc, the storage's outside window crossed by teleport:
-// each crossing ends on its link's far end and the zombie walks on.
+// The corridor's inside window is jumped along an arc, the storage's outside window crossed by teleport,
+// and an open office window jumped by a zombie that arrives after it was torn open: each crossing ends on
+// its link's far end and the zombie walks on.
 TEST_F(BarricadeLevel, LevelLinksAreCrossedByTheirOwnConfiguration) {
   ASSERT_NE(loadQuiet(), nullptr);
   struct Case {
     const char* link;
     TraversalType type;
     eng::vec3 from, to;
+    const char* openWindow;   // a barricade torn open first, whose link then opens
   };
-  for (const Case& c : {Case{"Link Corridor Window", TraversalType::Parabola, {5.5f, 0, -8.5f}, {1.5f, 0, -6.5f}},
-                        Case{"Link Storage Window", TraversalType::Teleport, {10, 0, -13}, {10, 0, -7}}}) {
+  for (const Case& c :
+       {Case{"Link Corridor Window", TraversalType::Parabola, {5.5f, 0, -8.5f}, {1.5f, 0, -6.5f}, nullptr},
+        Case{"Link Storage Window", TraversalType::Teleport, {10, 0, -13}, {10, 0, -7}, nullptr},
+        Case{"Window Link", TraversalType::Parabola, {-7.5f, 0, 19.6f}, {-7.5f, 0.25f, 12}, "Barricade Office West"}}) {
     SCOPED_TRACE(c.link);
+    if (c.openWindow) {
+      AIBarricade* window = barricadeNamed(c.openWindow);
+      ASSERT_NE(window, nullptr);
+      while (window->planksLeft > 0) window->Damage({});
+      world.stepFrames(2);
+    }
     eng::GameObject* link = eng::findObject(c.link);
     ASSERT_NE(link, nullptr);
     auto* config = link->getComponent<VKLAILinkTraversalConfig>();
