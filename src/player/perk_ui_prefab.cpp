@@ -7,6 +7,12 @@ namespace holdout {
 void PerkUIPrefab::describe(eng::Fields<PerkUIPrefab>& f) {
   f.field("image", &PerkUIPrefab::image);
   f.field("perkName", &PerkUIPrefab::perkName);
+  f.field("nameText", &PerkUIPrefab::nameText);
+}
+
+void PerkUIPrefab::SetName(std::string name) {
+  perkName = std::move(name);
+  if (eng::ui::Text* t = nameText.get()) t->setText(perkName);
 }
 
 void PerkUIPrefab::SetSprite(const eng::ui::Sprite* sprite) {

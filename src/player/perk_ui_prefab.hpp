@@ -15,13 +15,15 @@ namespace holdout {
 class PerkUIPrefab : public eng::Component, public IPerkIcon {
  public:
   void SetSprite(const eng::ui::Sprite* sprite);
-  void SetName(std::string name) { perkName = std::move(name); }
+  // Also writes the name under the picture, when the icon has a label.
+  void SetName(std::string name);
   const std::string& PerkName() const override { return perkName; }
 
   static void describe(eng::Fields<PerkUIPrefab>& f);
 
  private:
   eng::Ref<eng::ui::Image> image;
+  eng::Ref<eng::ui::Text> nameText;
   std::string perkName;
 };
 

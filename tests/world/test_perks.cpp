@@ -356,6 +356,12 @@ TEST_F(OutpostPerks, StreakStrikerBoughtThereStartsAStreakOnTheHud) {
   const auto* icon = hud->PerkUIHolder()->children()[0]->gameObject().getComponent<PerkUIPrefab>();
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(icon->PerkName(), "Streak Striker");
+  // The perk row shows each perk's name under its picture.
+  const eng::Transform* label = icon->gameObject().transform().find("Name");
+  ASSERT_NE(label, nullptr);
+  const auto* labelText = label->gameObject().getComponent<eng::ui::Text>();
+  ASSERT_NE(labelText, nullptr);
+  EXPECT_EQ(labelText->text(), "Streak Striker");
 
   VKLPlayerStreakManager* streak = VKLPlayerStreakManager::Instance();
   ASSERT_NE(streak, nullptr);
