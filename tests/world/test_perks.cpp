@@ -24,6 +24,7 @@
 #include "player/player_inventory.hpp"
 #include "player/player_values.hpp"
 #include "player/player_vitals.hpp"
+#include "world/mod_station.hpp"
 #include "world/perk_purchase.hpp"
 #include "world/perk_summary.hpp"
 
@@ -300,8 +301,8 @@ TEST_F(OutpostPerks, TheMachinesSellTheLookedUpPerksAndAValuePerk) {
   }
 }
 
-// Each machine's front is walked to from the hall, and no zombie's way from a spawn point to the player
-// comes within a metre of a machine (they stand against walls, off the ways in).
+// Each perk machine's and weapon-mod station's front is walked to from the hall, and no zombie's way from a
+// spawn point to the player comes within a metre of one (they stand against walls, off the ways in).
 TEST_F(OutpostPerks, TheMachinesAreReachedOnFootAndStandOutOfTheZombiesWay) {
   VKLPlayer* player = loadAtHall();
   ASSERT_NE(player, nullptr);
@@ -317,7 +318,15 @@ TEST_F(OutpostPerks, TheMachinesAreReachedOnFootAndStandOutOfTheZombiesWay) {
       zombieWays.push_back(mesh->findPath(point.get()->position(), player->transform().position()));
   ASSERT_FALSE(zombieWays.empty());
 
-  for (PerkPurchaseInteractable* m : machines) {
+  std::vector<HitEffectPurchaseInteractable*> modStations;
+  eng::findAll(modStations);
+  EXPECT_EQ(modStations.size(), 3u) << "one station for each shipped mod";
+  std::vector<const eng::Component*> stations(machines.begin(), machines.end());
+  for (HitEffectPurchaseInteractable* m : modStations) {
+    EXPECT_NE(m->HitEffectData(), nullptr) << m->path() << " sells no mod";
+    stations.push_back(m);
+  }
+  for (const eng::Component* m : stations) {
     const eng::Transform& t = m->transform();
     const eng::vec3 front = t.position() + t.forward() * 0.9f;
     const std::optional<eng::vec3> stand = mesh->nearestPoint(front);
