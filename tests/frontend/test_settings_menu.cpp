@@ -292,6 +292,8 @@ TEST_F(SettingsMenu, ThePauseMenuReachesTheSettingsAndQuitsToTheMainMenu) {
   ASSERT_TRUE(menu.activeInHierarchy());
 
   eng::ui::UiDriver ui;
+  ASSERT_NE(ui.selected(), nullptr);   // keys and a gamepad start on Resume
+  EXPECT_EQ(ui.selected()->name(), "Resume");
   ui.click(*eng::findObject("Settings"));
   world.step();
   EXPECT_FALSE(menu.activeSelf());
