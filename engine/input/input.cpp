@@ -11,6 +11,7 @@
 #include "engine/input/action.hpp"
 #include "engine/input/control_path.hpp"
 #include "engine/input/internal/registry.hpp"
+#include "engine/input/touch.hpp"
 
 namespace eng {
 
@@ -198,6 +199,7 @@ void processQueued() {
         break;
     }
   }
+  touch::detail::sampleFrame();
 }
 
 std::int64_t inputFrame() { return sys().frame; }
@@ -259,6 +261,7 @@ void reset() {
   s.backend.reset();
   const std::vector<Registered> snapshot = s.actions;
   for (const Registered& r : snapshot) detail::ActionAccess::rest(*r.action);
+  touch::reset();
 }
 
 namespace detail {

@@ -68,6 +68,41 @@ bool number(const Token& t, T& v) {
   return r.ec == std::errc{} && r.ptr == e && std::isfinite(v);
 }
 
+// "TIME touch ID PHASE X Y", the time already read.
+bool parseTouch(const std::vector<Token>& tok, ScriptEvent& e, std::string& why) {
+  e.kind = ScriptEvent::Touch;
+  e.action = "touch";
+  if (tok.size() < 6) {
+    why = "'touch' needs ID began|moved|stationary|ended X Y";
+    return false;
+  }
+  if (!number(tok[2], e.touchId) || e.touchId < 0 || e.touchId > 9) {
+    why = eng::format("'{0}' is not a finger id (0 to 9)", tok[2].text);
+    return false;
+  }
+  const std::string phase = toLower(tok[3].text);
+  if (phase == "began") e.touchPhase = ScriptEvent::Began;
+  else if (phase == "moved") e.touchPhase = ScriptEvent::Moved;
+  else if (phase == "stationary") e.touchPhase = ScriptEvent::Stationary;
+  else if (phase == "ended") e.touchPhase = ScriptEvent::Ended;
+  else {
+    why = eng::format("'{0}' is not began, moved, stationary or ended", tok[3].text);
+    return false;
+  }
+  for (std::size_t i : {std::size_t(4), std::size_t(5)}) {
+    if (!number(tok[i], i == 4 ? e.x : e.y)) {
+      why = eng::format("'{0}' is not a finite number", tok[i].text);
+      return false;
+    }
+  }
+  e.hasY = true;
+  if (tok.size() > 6) {
+    why = eng::format("unexpected '{0}' after the event", tok[6].text);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<ScriptEvent> parseInputScript(std::string_view text, std::string& error) {
@@ -98,6 +133,14 @@ std::vector<ScriptEvent> parseInputScript(std::string_view text, std::string& er
     if (!number(tok[0], e.time) || e.time < 0) {
       fail(eng::format("'{0}' is not a time in seconds (a number >= 0)", tok[0].text));
       return {};
+    }
+    if (tok.size() >= 2 && !tok[1].quoted && tok[1].text == "touch") {
+      if (!parseTouch(tok, e, why)) {
+        fail(why);
+        return {};
+      }
+      out.push_back(std::move(e));
+      continue;
     }
     if (tok.size() < 2 || tok[1].text.empty()) {
       fail(tok.size() < 2 ? "missing the action name" : "empty action name");
@@ -160,6 +203,7 @@ void InputScriptPlayer::setEvents(std::vector<ScriptEvent> events) {
   lives_.clear();
   next_ = 0;
   bound_ = false;
+  touchAdded_ = false;
 }
 
 bool InputScriptPlayer::bind(InputActionAsset& asset, std::string& error) {
@@ -172,6 +216,11 @@ bool InputScriptPlayer::bind(std::span<InputActionAsset* const> assets, std::str
   std::vector<InputAction*> found;
   std::vector<std::weak_ptr<void>> lives;
   for (const ScriptEvent& e : events_) {
+    if (e.kind == ScriptEvent::Touch) {
+      found.push_back(nullptr);
+      lives.emplace_back();
+      continue;
+    }
     InputAction* a = nullptr;
     for (InputActionAsset* asset : assets)
       if (asset && (a = asset->find(e.action))) break;
@@ -198,6 +247,7 @@ void InputScriptPlayer::feed(const ScriptEvent& e, InputAction& a) {
     case ScriptEvent::Press: v = {1.f, 0.f}; break;
     case ScriptEvent::Release: v = {0.f, 0.f}; break;
     case ScriptEvent::Value: v = {e.x, e.hasY ? e.y : 0.f}; break;
+    case ScriptEvent::Touch: return;   // fed by feedTouch
   }
   const bool vector = a.kind() == ActionKind::Vector2;
   const std::string path = a.bindingCount() > 0 && !a.isComposite(0) ? a.effectivePath(0) : std::string();
@@ -211,6 +261,18 @@ void InputScriptPlayer::feed(const ScriptEvent& e, InputAction& a) {
   else input::setControl(path, v.x);
 }
 
+void InputScriptPlayer::feedTouch(const ScriptEvent& e) {
+  const DeviceInfo device{DeviceClass::Touchscreen, "", "Scripted touchscreen", -2};
+  if (!touchAdded_) {
+    input::pushDeviceChange(device, DeviceChange::Added);
+    touchAdded_ = true;
+  }
+  const std::string base = eng::format("<Touchscreen>/touch{0}/", e.touchId);
+  input::pushControl2(base + "position", {e.x, e.y}, device);
+  if (e.touchPhase == ScriptEvent::Began) input::pushControl(base + "press", 1.f, device);
+  if (e.touchPhase == ScriptEvent::Ended) input::pushControl(base + "press", 0.f, device);
+}
+
 void InputScriptPlayer::update(double now) {
   if (!bound_) {
     if (!finished()) log::warnOnce("input.scriptUnbound", "Input script: not bound to an action asset; nothing plays");
@@ -218,6 +280,10 @@ void InputScriptPlayer::update(double now) {
   }
   while (next_ < events_.size() && events_[next_].time <= now) {
     const std::size_t i = next_++;
+    if (events_[i].kind == ScriptEvent::Touch) {
+      feedTouch(events_[i]);
+      continue;
+    }
     if (lives_[i].expired()) {
       log::warning("Input script: line {0}: action '{1}' no longer exists", events_[i].line, events_[i].action);
       continue;

@@ -7,6 +7,7 @@
 #include "frontend/key_sound_test.hpp"
 #include "frontend/random_music_player.hpp"
 #include "frontend/random_sfx_player.hpp"
+#include "frontend/touch_controls_registration.hpp"
 
 namespace holdout {
 
@@ -17,6 +18,7 @@ void registerFrontend(eng::Registry& reg) {
   reg.component<VKLCutsceneDirector>("VKLCutsceneDirector");
   reg.component<RandomMusicPlayer>("RandomMusicPlayer");
   reg.component<RandomSFXPlayer>("RandomSFXPlayer");
+  registerTouchControls(reg);
 }
 
 }  // namespace holdout
