@@ -79,7 +79,7 @@ void VKLPlayerQuickGrenade::StartThrow() {
   nextThrowTime = eng::time::now() + kCooldown;
   grenadesReserved += 1;
   if (auto* arms = dynamic_cast<VKLPlayerViewmodelAnimator*>(player->GetPCHAnimator())) arms->PlayThrow();
-  startRoutine(ThrowRoutine());
+  eng::runTask(ThrowRoutine(), gameObject());
 }
 
 eng::vec3 VKLPlayerQuickGrenade::LaunchForce(eng::vec3 viewDirection) {
@@ -88,9 +88,9 @@ eng::vec3 VKLPlayerQuickGrenade::LaunchForce(eng::vec3 viewDirection) {
   return direction * kThrowForce + eng::vec3(0, 1, 0) * kLiftForce;
 }
 
-eng::Routine VKLPlayerQuickGrenade::ThrowRoutine() {
+eng::Task VKLPlayerQuickGrenade::ThrowRoutine() {
   const VKLThrowableData* data = throwableData.get();
-  co_await eng::seconds(data ? data->ThrowDelay() : 0.f);
+  co_await eng::delay(data ? data->ThrowDelay() : 0.f);
   grenadesReserved = std::max(grenadesReserved - 1, 0);
   const eng::Template* thrown = data ? data->itemPrefab.get() : nullptr;
   if (!thrown) {

@@ -58,7 +58,8 @@ class VKLPlayerQuickGrenade : public eng::Component, public IQuickGrenade {
 
  private:
   void StartThrow();
-  eng::Routine ThrowRoutine();
+  // A task, not a routine: nothing cancels a wind-up once it has started, not even the thrower's death.
+  eng::Task ThrowRoutine();
   void ConsumeGrenade();
   void OnWaveSystemRoundStart(WaveRoundStartInfo info);
 };

@@ -64,11 +64,11 @@ bool VKLPlayerQuickMelee::CanMelee() {
 void VKLPlayerQuickMelee::StartMelee() {
   nextMeleeTime = eng::time::now() + quickMeleeData->MeleeRate();
   if (auto* arms = dynamic_cast<VKLPlayerViewmodelAnimator*>(player->GetPCHAnimator())) arms->PlayMelee();
-  startRoutine(MeleeStrike());
+  eng::runTask(MeleeStrike(), gameObject());
 }
 
-eng::Routine VKLPlayerQuickMelee::MeleeStrike() {
-  co_await eng::seconds(quickMeleeData ? quickMeleeData->MeleeDelay() : 0.f);
+eng::Task VKLPlayerQuickMelee::MeleeStrike() {
+  co_await eng::delay(quickMeleeData ? quickMeleeData->MeleeDelay() : 0.f);
   PlaySwing();
   Strike();
 }

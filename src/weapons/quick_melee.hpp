@@ -72,7 +72,8 @@ class VKLPlayerQuickMelee : public eng::Component, public IQuickMelee {
 
  private:
   void StartMelee();
-  eng::Routine MeleeStrike();
+  // A task, not a routine: nothing cancels a stab once it has started.
+  eng::Task MeleeStrike();
   void PlaySwing();
 };
 

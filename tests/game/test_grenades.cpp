@@ -216,6 +216,16 @@ TEST_F(QuickGrenade, TheShippedBlastDamagesWhatIsInReach) {
   EXPECT_EQ(world.log().count(eng::log::Level::Error), 0u) << world.log().dump();
 }
 
+// Nothing cancels a wind-up: the player's object going off (as it does a while after death) does not.
+TEST_F(QuickGrenade, AWindUpOutlivesThePlayersObject) {
+  quick->TryThrow();
+  world.step();
+  hub->gameObject().setActive(false);
+  world.stepSeconds(0.6f);
+  EXPECT_EQ(live(), 1);
+  EXPECT_EQ(left(), 3);
+}
+
 TEST_F(QuickGrenade, LaunchImpulseIsFiftyAlongTheViewAndTwoUp) {
   struct Case {
     const char* view;
