@@ -2,6 +2,7 @@
 
 #include "engine/core/registry.hpp"
 #include "player/arms_animator.hpp"
+#include "player/auto_foot_steps.hpp"
 #include "player/held_gun.hpp"
 #include "player/item_animation_data.hpp"
 #include "player/perk_data.hpp"
@@ -36,6 +37,9 @@ void registerPlayer(eng::Registry& reg) {
   reg.component<VKLPlayerUI>("VKLPlayerUI", VKLPlayerUI::kExecutionOrder);
   reg.component<PerkUIPrefab>("PerkUIPrefab");
   reg.component<VKLPlayerStreakManager>("VKLPlayerStreakManager");
+  reg.component<AutoFootSteps>("AutoFootSteps");
+  reg.component<VKLAutoFootSteps>("VKLAutoFootSteps");
+  reg.component<FootMaterialTag>("FootMaterialTag");
   reg.abstractComponent<VKLPlayerEquipable>("VKLPlayerEquipable");
   reg.abstractComponent<ItemAnimationDataBehaviour>("ItemAnimationDataBehaviour");
   reg.abstractComponent<IPlayerHub>("IPlayerHub");
@@ -48,6 +52,7 @@ void registerPlayer(eng::Registry& reg) {
   reg.asset<VKLPlayerItem>("VKLPlayerItem");
   reg.asset<VKLPerkData>("VKLPerkData");
   reg.asset<VKLPlayerAudioProfile>("VKLPlayerAudioProfile");
+  reg.asset<FootProfile>("FootProfile");
   reg.enumType<CharacterState>({{"Idle", CharacterState::Idle},
                                 {"Walking", CharacterState::Walking},
                                 {"Running", CharacterState::Running},

@@ -10,11 +10,12 @@
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/render/particle_system.hpp"
+#include "player/foot_surface.hpp"
 
 namespace holdout {
 
 // Walls, floors and props that show impacts. Surfaces take no damage.
-class VKLSurface : public eng::Component, public IHittable {
+class VKLSurface : public eng::Component, public IHittable, public IFootSurface {
  public:
   static constexpr float kEffectLifetime = 6;
 
@@ -28,6 +29,7 @@ class VKLSurface : public eng::Component, public IHittable {
   // One random impact effect at a position, its forward axis along the position vector itself.
   void SpawnEffect(eng::vec3 position);
   const eng::Template* GetRandomHitEffect() const;   // null when the list is empty
+  const std::string& FootSurfaceName() const override { return surfaceName; }
 
   static void describe(eng::Fields<VKLSurface>& f);
 
