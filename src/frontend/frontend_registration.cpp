@@ -1,6 +1,7 @@
 #include "frontend/frontend_registration.hpp"
 
 #include "engine/core/registry.hpp"
+#include "frontend/app_utilities.hpp"
 #include "frontend/cutscene_container.hpp"
 #include "frontend/cutscene_director.hpp"
 #include "frontend/example_player_controller.hpp"
@@ -19,6 +20,7 @@ void registerFrontend(eng::Registry& reg) {
   reg.component<RandomMusicPlayer>("RandomMusicPlayer");
   reg.component<RandomSFXPlayer>("RandomSFXPlayer");
   registerTouchControls(reg);
+  registerAppUtilities(reg);
 }
 
 }  // namespace holdout
