@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "../game/player_world.hpp"
 #include "../game/row_name.hpp"
 #include "ai/ai_spawn_zone.hpp"
+#include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/load_report.hpp"
 #include "engine/core/random.hpp"
@@ -286,9 +286,8 @@ TEST_F(OutpostMysteryBox, ListsEveryShippedGunAndStandsReachableOutOfTheZombiesW
   EXPECT_TRUE(box->HasUsableGuns());
 
   std::set<std::string> shipped, listed;
-  const char* root = std::getenv("HOLDOUT_ASSETS");
-  ASSERT_NE(root, nullptr);
-  for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(root) / "data/guns")) {
+  // The store's own root: $HOLDOUT_ASSETS when set, else the source tree's assets.
+  for (const auto& file : std::filesystem::directory_iterator(eng::assets().root() / "data/guns")) {
     std::ifstream in(file.path());
     const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
     if (doc.is_object() && doc.value("type", "") == "VKLGunData") shipped.insert(doc["fields"].value("itemName", ""));
