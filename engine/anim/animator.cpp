@@ -705,8 +705,16 @@ void Animator::bind() {
       int idx = current_->parameterIndex(c.hash);
       if (idx >= 0 && current_->parameters[static_cast<std::size_t>(idx)].type != ParameterType::Float) idx = -1;
       b.curveParam.push_back(idx);
+      b.curveStart.push_back(c.curve.evaluate(0.f));
     }
     clipBindings_.emplace(clip, std::move(b));
+  }
+  for (auto& [clip, b] : clipBindings_) {
+    b.start.resize(clip->tracks.size());
+    for (std::size_t ti = 0; ti < clip->tracks.size(); ++ti) {
+      const int slot = b.trackSlot[ti];
+      if (slot >= 0) b.start[ti] = clip->sample(clip->tracks[ti], 0.f, bones_[static_cast<std::size_t>(slot)].rest);
+    }
   }
   admits_.resize(current_->layers.size());
   for (std::size_t l = 0; l < current_->layers.size(); ++l) {
@@ -887,7 +895,7 @@ void Animator::evaluate(float dt) {
           BonePose p = clip->sample(track, t, rest);
           Accum& a = acc_[static_cast<std::size_t>(slot)];
           if (additive) {
-            BonePose p0 = clip->sample(track, 0.f, rest);
+            const BonePose& p0 = b.start[ti];
             vec3 ratio(1.f);
             for (int k = 0; k < 3; ++k)
               if (std::fabs(p0.scale[k]) > 1e-6f) ratio[k] = p.scale[k] / p0.scale[k];
@@ -905,7 +913,7 @@ void Animator::evaluate(float dt) {
           const int k = b.curveParam[ci];
           if (k < 0) continue;
           float v = clip->curves[ci].curve.evaluate(t);
-          if (additive) v -= clip->curves[ci].curve.evaluate(0.f);
+          if (additive) v -= b.curveStart[ci];
           curveAcc_[static_cast<std::size_t>(k)].value += w * v;
           curveAcc_[static_cast<std::size_t>(k)].weight += w;
         }

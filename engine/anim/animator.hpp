@@ -176,6 +176,8 @@ class Animator : public Component {
   struct ClipBinding {
     std::vector<int> trackSlot;   // per track: bone slot, kRootSlot, or -1 when unbound
     std::vector<int> curveParam;  // per curve: float parameter index, or -1
+    std::vector<BonePose> start;  // per track: its pose at time 0 over the bone's rest, which additive layers subtract
+    std::vector<float> curveStart;  // per curve: its value at time 0
   };
   struct Bone {
     Ref<Transform> transform;

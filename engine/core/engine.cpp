@@ -229,6 +229,7 @@ void Engine::destroyNow(GameObject& root) {
   if (Transform* p = root.transform_.parent_) {
     std::erase(p->children_, &root.transform_);
     root.transform_.parent_ = nullptr;
+    root.transform_.invalidateWorld();
   } else {
     std::erase(root.scene_->roots_, &root);
   }

@@ -28,7 +28,10 @@ bool rejectNonFinite(bool ok, const Transform& t, const char* what) {
 
 // ---------------- Transform ----------------
 
-void Transform::markChanged() { stamp_ = ++g_stamp; }
+void Transform::markChanged() {
+  stamp_ = ++g_stamp;
+  invalidateWorld();
+}
 
 std::uint64_t Transform::globalStamp() { return g_stamp; }
 
@@ -38,16 +41,35 @@ std::uint64_t Transform::changeStamp() const {
   return s;
 }
 
-mat4 Transform::localToWorld() const {
-  mat4 m = glm::translate(mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-           glm::scale(mat4(1.f), localScale_);
-  return parent_ ? parent_->localToWorld() * m : m;
+void Transform::invalidateWorld() {
+  if (worldStale_) return;   // its whole subtree is stale already
+  worldStale_ = true;
+  for (Transform* c : children_) c->invalidateWorld();
 }
+
+const Transform::WorldCache& Transform::world() const {
+  WorldCache& w = world_;
+  if (!worldStale_) return w;
+  const mat4 m = glm::translate(mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(mat4(1.f), localScale_);
+  if (parent_) {
+    const WorldCache& up = parent_->world();
+    w.matrix = up.matrix * m;
+    w.rotation = up.rotation * localRotation_;
+  } else {
+    w.matrix = m;
+    w.rotation = localRotation_;
+  }
+  worldStale_ = false;
+  return w;
+}
+
+mat4 Transform::localToWorld() const { return world().matrix; }
 
 mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 
 vec3 Transform::position() const {
-  return parent_ ? vec3(parent_->localToWorld() * vec4(localPosition_, 1.f)) : localPosition_;
+  return parent_ ? vec3(parent_->world().matrix * vec4(localPosition_, 1.f)) : localPosition_;
 }
 
 void Transform::setPosition(vec3 p) {
@@ -56,7 +78,7 @@ void Transform::setPosition(vec3 p) {
   markChanged();
 }
 
-quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+quat Transform::rotation() const { return world().rotation; }
 
 void Transform::setRotation(quat q) {
   if (rejectNonFinite(finite(q), *this, "setRotation")) return;

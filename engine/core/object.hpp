@@ -86,6 +86,14 @@ class Transform {
   friend class GameObject;
   friend class Engine;
   void markChanged();
+  // The world pose is kept until this transform, its parent or an ancestor changes: deep chains (bones
+  // under the camera) are asked for it many times a frame. A stale transform has stale descendants only.
+  void invalidateWorld();
+  struct WorldCache {
+    mat4 matrix{1.f};
+    quat rotation{1.f, 0.f, 0.f, 0.f};
+  };
+  const WorldCache& world() const;
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -93,6 +101,8 @@ class Transform {
   quat localRotation_{1.f, 0.f, 0.f, 0.f};
   vec3 localScale_{1.f};
   std::uint64_t stamp_ = 0;
+  mutable WorldCache world_;
+  mutable bool worldStale_ = true;
 };
 
 class Component : public Object {

@@ -1,10 +1,14 @@
 // Lifecycle order rules: wake, enable, start, frame passes, deactivation and deferred destroy.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/math.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/testing/test_world.hpp"
 
@@ -243,6 +247,53 @@ TEST_F(Lifecycle, TransformHierarchyKeepsWorldPose) {
   // Non-finite values are ignored.
   b.transform().setLocalPosition({NAN, 0, 0});
   EXPECT_NEAR(b.transform().localPosition().x, -1.f, 1e-5f);
+}
+
+// The world pose as the local poses up the chain give it, computed afresh.
+mat4 worldFromLocals(const Transform& t) {
+  const mat4 m = glm::translate(mat4(1.f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                 glm::scale(mat4(1.f), t.localScale());
+  return t.parent() ? worldFromLocals(*t.parent()) * m : m;
+}
+
+quat worldRotationFromLocals(const Transform& t) {
+  return t.parent() ? worldRotationFromLocals(*t.parent()) * t.localRotation() : t.localRotation();
+}
+
+TEST_F(Lifecycle, WorldPoseFollowsEveryChangeUpTheChainAfterItWasRead) {
+  auto& a = createObject("A");
+  auto& b = createObject("B");
+  auto& c = createObject("C");
+  auto& d = createObject("D");
+  b.transform().setParent(&a.transform(), false);
+  c.transform().setParent(&b.transform(), false);
+  b.transform().setLocalPosition({0, 1, 0});
+  c.transform().setLocalPosition({0, 0, 2});
+  d.transform().setPosition({5, 0, 0});
+  Transform& tc = c.transform();
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"root moves", [&] { a.transform().setPosition({1, 2, 3}); }},
+      {"root turns", [&] { a.transform().setLocalEulerAngles({0, 90, 0}); }},
+      {"middle scales", [&] { b.transform().setLocalScale({2, 2, 2}); }},
+      // The middle is read (and so refreshed) between the root's change and the tip's read.
+      {"root moves, middle read first", [&] { a.transform().translate({0, 0, 1}); (void)b.transform().position(); }},
+      {"tip turns in world", [&] { tc.setRotation(fromEulerDeg({30, 0, 0})); }},
+      {"middle reparented", [&] { b.transform().setParent(&d.transform(), false); }},
+      {"new parent turns", [&] { d.transform().setLocalEulerAngles({0, 0, 45}); }},
+      {"middle to the root", [&] { b.transform().setParent(nullptr, true); }},
+  };
+  for (const auto& [what, change] : changes) {
+    (void)tc.position();
+    (void)tc.rotation();
+    change();
+    const mat4 want = worldFromLocals(tc);
+    const mat4 got = tc.localToWorld();
+    for (int col = 0; col < 4; ++col)
+      for (int row = 0; row < 4; ++row) EXPECT_NEAR(got[col][row], want[col][row], 1e-5f) << what;
+    const quat r = tc.rotation();
+    EXPECT_NEAR(std::fabs(glm::dot(r, worldRotationFromLocals(tc))), 1.f, 1e-5f) << what;
+    EXPECT_NEAR(glm::length(tc.position() - vec3(want[3])), 0.f, 1e-5f) << what;
+  }
 }
 
 }  // namespace
