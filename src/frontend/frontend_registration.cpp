@@ -5,6 +5,7 @@
 #include "frontend/cutscene_container.hpp"
 #include "frontend/cutscene_director.hpp"
 #include "frontend/example_player_controller.hpp"
+#include "frontend/frame_recorder.hpp"
 #include "frontend/key_sound_test.hpp"
 #include "frontend/random_music_player.hpp"
 #include "frontend/random_sfx_player.hpp"
@@ -21,6 +22,7 @@ void registerFrontend(eng::Registry& reg) {
   reg.component<RandomSFXPlayer>("RandomSFXPlayer");
   registerTouchControls(reg);
   registerAppUtilities(reg);
+  registerFrameRecorder(reg);
 }
 
 }  // namespace holdout
