@@ -165,11 +165,20 @@ void SkinnedMeshRenderer::updateJoints() {
   const std::size_t n = model_->joints.size();
   joints_.resize(n);
   const mat4 toLocal = transform().worldToLocal();
-  haveBounds_ = false;
   for (std::size_t j = 0; j < n; ++j) {
     // A bone that is gone (or not made yet) leaves its vertices in the bind pose.
     Transform* b = bone(model_->joints[j]);
     joints_[j] = b ? toLocal * b->localToWorld() * model_->inverseBinds[j] : mat4(1.f);
+  }
+  // Only a draw that culls asks for the box: headless runs never pay for it.
+  boundsStale_ = true;
+}
+
+void SkinnedMeshRenderer::takeBounds() const {
+  boundsStale_ = false;
+  haveBounds_ = false;
+  if (!model_) return;
+  for (std::size_t j = 0; j < joints_.size() && j < model_->jointMoves.size(); ++j) {
     if (!model_->jointMoves[j]) continue;
     const Bounds& box = model_->jointBounds[j];
     for (int c = 0; c < 8; ++c) {
@@ -197,6 +206,9 @@ vec3 SkinnedMeshRenderer::skinnedPosition(int vertex) const {
   return vec3(out);
 }
 
-Bounds SkinnedMeshRenderer::localBounds() const { return haveBounds_ ? bounds_ : MeshRenderer::localBounds(); }
+Bounds SkinnedMeshRenderer::localBounds() const {
+  if (boundsStale_) takeBounds();
+  return haveBounds_ ? bounds_ : MeshRenderer::localBounds();
+}
 
 }  // namespace eng

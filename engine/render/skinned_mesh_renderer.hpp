@@ -77,9 +77,11 @@ class SkinnedMeshRenderer : public MeshRenderer {
   void buildSkeleton();
   const SkinnedModel* model_ = nullptr;
   std::vector<Ref<Transform>> bones_;
+  void takeBounds() const;
   std::vector<mat4> joints_;
-  Bounds bounds_;
-  bool haveBounds_ = false;
+  mutable Bounds bounds_;
+  mutable bool haveBounds_ = false;
+  mutable bool boundsStale_ = false;   // the joints moved since the box was taken
 };
 
 }  // namespace eng
