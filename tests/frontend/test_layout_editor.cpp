@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/assets.hpp"
 #include "engine/core/prefs.hpp"
 #include "engine/input/touch.hpp"
+#include "engine/scene/template.hpp"
 #include "engine/settings/settings_collection.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/selectable.hpp"
@@ -289,6 +291,45 @@ TEST_F(LayoutEditor, TwoElementsOfOneNameBothSaveAndBothLoadIntoTheFirst) {
   ed.Load();
   EXPECT_EQ(first.transform().localPosition(), vec3(2, 2, 0)) << "the later entry wins";
   EXPECT_EQ(second.transform().localPosition(), vec3(8, 8, 0));
+}
+
+TEST_F(LayoutEditor, TheShippedLayoutScreenRearrangesTheShippedTouchHud) {
+  const eng::Template* hudT = eng::assets().load<eng::Template>("templates/touch_hud");
+  const eng::Template* screenT = eng::assets().load<eng::Template>("templates/menus/touch_layout");
+  ASSERT_TRUE(hudT && screenT);
+  eng::GameObject& hud = eng::instantiate(*hudT, &canvas->transform());
+  eng::GameObject& screen = eng::instantiate(*screenT, &canvas->transform());
+  screen.setActive(true);
+  world.stepFrames(2);
+  EXPECT_EQ(world.log().count(eng::log::Level::Error), 0u) << world.log().dump();
+  auto* editor = screen.getComponent<MobileUIEditor>();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->elements.size(), 12u);
+  ASSERT_TRUE(editor->scaleSlider && editor->opacitySlider);
+
+  auto named = [](eng::GameObject& root, const std::string& name) -> MobileUIElement* {
+    std::vector<MobileUIElement*> all;
+    root.getComponentsInChildren(all, true);
+    for (MobileUIElement* e : all)
+      if (e->id == name) return e;
+    return nullptr;
+  };
+  MobileUIElement* layoutFire = named(screen, "Fire Button");
+  MobileUIElement* hudFire = named(hud, "Fire Button");
+  ASSERT_TRUE(layoutFire && hudFire);
+  editor->OnElementSelected(layoutFire);
+  editor->scaleSlider->setValue(1.5f);
+  eng::ui::PointerEvent drag;
+  drag.delta = {-40, 30};
+  layoutFire->onDrag(drag);
+  editor->Save();
+  EXPECT_EQ(hudFire->transform().localPosition(), layoutFire->transform().localPosition());
+  EXPECT_FLOAT_EQ(hudFire->scale, 1.5f);
+  EXPECT_FLOAT_EQ(hudFire->opacity, 0.66f);
+
+  // Back closes the screen; the HUD keeps touch on.
+  screen.setActive(false);
+  EXPECT_TRUE(eng::touch::enabled());
 }
 
 }  // namespace
