@@ -50,8 +50,12 @@ void Transform::invalidateWorld() {
 const Transform::WorldCache& Transform::world() const {
   WorldCache& w = world_;
   if (!worldStale_) return w;
-  const mat4 m = glm::translate(mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(mat4(1.f), localScale_);
+  // Translation, rotation and scale written straight in: the same matrix as their product, without two
+  // full matrix products.
+  const glm::mat3 r = glm::mat3_cast(localRotation_);
+  mat4 m(1.f);
+  for (int c = 0; c < 3; ++c) m[c] = vec4(r[c] * localScale_[c], 0.f);
+  m[3] = vec4(localPosition_, 1.f);
   if (parent_) {
     const WorldCache& up = parent_->world();
     w.matrix = up.matrix * m;
