@@ -61,12 +61,13 @@ void ExamplePlayerController::update() {
   const float s = running ? runSpeed : (isCrouched_ ? crouchSpeed : speed);
   if (c) c->move(move * s * dt);
 
+  // The transform is the feet: look just below them.
+  const bool grounded = eng::physics::raycast(t.position() + t.up() * 0.1f, -t.up(), 0.2f).has_value();
+  // On the ground the fall starts again from a small downward speed, which keeps the body pressed to the
+  // floor; otherwise a walk off a ledge would drop at the speed gathered while standing.
+  if (grounded && velocity_.y < 0) velocity_.y = kGroundedSpeed;
   const bool jumpDown = eng::input::controlValue("<Keyboard>/space") > 0.5f;
-  if (jumpDown && !jumpWasDown_) {
-    // The transform is the feet: look just below them.
-    const eng::vec3 from = t.position() + t.up() * 0.1f;
-    if (eng::physics::raycast(from, -t.up(), 0.2f)) velocity_.y = std::sqrt(jumpHeight * -2.f * gravity);
-  }
+  if (jumpDown && !jumpWasDown_ && grounded) velocity_.y = std::sqrt(jumpHeight * -2.f * gravity);
   jumpWasDown_ = jumpDown;
 
   const bool crouchDown = eng::input::controlValue("<Keyboard>/leftCtrl") > 0.5f;
@@ -78,12 +79,14 @@ void ExamplePlayerController::update() {
   }
   crouchWasDown_ = crouchDown;
 
-  velocity_.y = std::max(velocity_.y + gravity * dt, -kMaxFallSpeed);
+  velocity_.y += gravity * dt;
   if (c) c->move(velocity_ * dt);
 
-  cameraPitch_ = std::clamp(cameraPitch_ - classicaxes::mouseY() * mouseSensitivity * dt, -90.f, 90.f);
+  // Mouse deltas are already a distance per frame: scaling them by the frame time would make the turn
+  // depend on the frame rate.
+  cameraPitch_ = std::clamp(cameraPitch_ - classicaxes::mouseY() * mouseSensitivity, -90.f, 90.f);
   if (eng::Camera* cam = playerCamera.get()) cam->transform().setLocalEulerAngles({cameraPitch_, 0.f, 0.f});
-  t.rotate(eng::vec3(0.f, 1.f, 0.f), classicaxes::mouseX() * mouseSensitivity * dt);
+  t.rotate(eng::vec3(0.f, 1.f, 0.f), classicaxes::mouseX() * mouseSensitivity);
 }
 
 }  // namespace holdout

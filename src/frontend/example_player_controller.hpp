@@ -24,12 +24,12 @@ class ExamplePlayerController : public eng::Component {
   float jumpHeight = 1;
   eng::Ref<eng::Camera> playerCamera;
   float crouchHeight = 0.5f;   // kept for data; the crouch halves the object's scale instead
-  float mouseSensitivity = 100;
+  float mouseSensitivity = 100;   // degrees per unit of the mouse axes (a frame's delta)
 
   // Mouse pixels per unit of the "Mouse X" / "Mouse Y" axes.
   static constexpr float kMousePixelsPerUnit = 10.f;
-  // The vertical speed is kept on the ground, as the design asks, but never past this fall speed.
-  static constexpr float kMaxFallSpeed = 50.f;
+  // The vertical speed on the ground: a small push down, so the body stays on the floor.
+  static constexpr float kGroundedSpeed = -2.f;
 
   float cameraPitch() const { return cameraPitch_; }
   bool isCrouched() const { return isCrouched_; }

@@ -54,13 +54,13 @@ bool TransparentBackgroundScreenshotRecorder::IsSafeName(std::string_view name) 
 }
 
 std::filesystem::path TransparentBackgroundScreenshotRecorder::CreateCaptureFolder(const std::filesystem::path& parent,
-                                                                                 const std::string& base) {
+                                                                                 const std::string& base, bool create) {
   if (!IsSafeName(base)) return {};
   std::error_code ec;
   for (int i = 0; i < 100000; ++i) {
     std::filesystem::path candidate = parent / (i == 0 ? base : base + std::to_string(i));
     if (std::filesystem::exists(candidate, ec)) continue;
-    if (std::filesystem::create_directories(candidate, ec)) return candidate;
+    if (!create || std::filesystem::create_directories(candidate, ec)) return candidate;
     return {};
   }
   return {};
@@ -87,14 +87,13 @@ void TransparentBackgroundScreenshotRecorder::awake() {
   } else {
     CreateBackgroundCameras();
   }
-  captureFolder = CreateCaptureFolder(eng::app::workingDir(), folderBaseName);
+  captureFolder = CreateCaptureFolder(eng::app::workingDir(), folderBaseName, false);
   if (captureFolder.empty())
     eng::log::warning("TransparentBackgroundScreenshotRecorder: cannot make a capture folder named after '{0}'",
                       folderBaseName);
   const eng::ivec2 screen = eng::renderer::screenSize();
   captureWidth = screen.x;
   captureHeight = screen.y;
-  eng::time::setCaptureFrameRate(static_cast<float>(frameRate));
 }
 
 void TransparentBackgroundScreenshotRecorder::onDestroy() { eng::time::setCaptureFrameRate(0); }
@@ -121,12 +120,17 @@ void TransparentBackgroundScreenshotRecorder::update() {
 }
 
 void TransparentBackgroundScreenshotRecorder::CaptureFrame(const std::string& name) {
+  // Game time steps by 1/frameRate a frame while frames are being captured.
+  eng::time::setCaptureFrameRate(static_cast<float>(frameRate));
   startRoutine(captureAtEndOfFrame(eng::Ref<TransparentBackgroundScreenshotRecorder>(this), name,
                                    [](TransparentBackgroundScreenshotRecorder& r, const std::string& n) { r.captureNow(n); }));
 }
 
 void TransparentBackgroundScreenshotRecorder::captureNow(const std::string& name) {
-  if (framesCaptured >= framesToCapture) return;
+  if (framesCaptured >= framesToCapture) {
+    eng::time::setCaptureFrameRate(0);
+    return;
+  }
   if (!IsSafeName(name)) {
     eng::log::warning("TransparentBackgroundScreenshotRecorder: refused the capture name \"{0}\" (one file name, no "
                       "separators or \"..\")", name);
@@ -144,6 +148,7 @@ void TransparentBackgroundScreenshotRecorder::captureNow(const std::string& name
   SaveFrame(name, ComputeTransparency(blackPixels, whitePixels));
   ++framesCaptured;
   eng::log::info("Rendered frame {0}", framesCaptured);
+  if (framesCaptured >= framesToCapture) eng::time::setCaptureFrameRate(0);
 }
 
 bool TransparentBackgroundScreenshotRecorder::RenderInto(eng::Camera& camera, std::vector<std::uint8_t>& pixels) {
@@ -157,6 +162,8 @@ bool TransparentBackgroundScreenshotRecorder::RenderInto(eng::Camera& camera, st
 void TransparentBackgroundScreenshotRecorder::SaveFrame(const std::string& name, const std::vector<std::uint8_t>& rgba) {
   const std::filesystem::path file = (captureFolder / (name + " shot.png")).lexically_normal();
   if (file.parent_path() != captureFolder.lexically_normal()) return;   // only ever inside the folder
+  std::error_code ec;
+  std::filesystem::create_directories(captureFolder, ec);
   eng::Image image;
   image.width = captureWidth;
   image.height = captureHeight;

@@ -1,8 +1,10 @@
 #pragma once
 // A developer capture tool for promotional images. On a camera's object it renders each captured frame
 // twice, over black and over white, takes each pixel's opacity from the difference, and writes a PNG with
-// alpha into a fresh numbered folder ("Screenshots", "Screenshots1", ...). It fixes the engine's capture
-// frame rate so that frames follow at regular game-time steps. A key (F9 by default) captures a run of
+// alpha into a fresh numbered folder ("Screenshots", "Screenshots1", ...). From a capture request until the
+// limit is reached it fixes the engine's capture frame rate, so that frames follow at regular game-time
+// steps, and leaves the game's time alone otherwise (a scene may carry a recorder it rarely uses). The folder is chosen when it wakes and made
+// at the first saved frame, so a scene that carries a recorder leaves no empty folders behind. A key (F9 by default) captures a run of
 // frames, so the headless runner can trigger it from an input script.
 #include <cstdint>
 #include <filesystem>
@@ -38,8 +40,10 @@ class TransparentBackgroundScreenshotRecorder : public eng::Component {
   eng::Camera* WhiteCamera() const { return whiteCamera.get(); }
   eng::Camera* BlackCamera() const { return blackCamera.get(); }
 
-  // The first of base, base1, base2 ... that is not a folder under `parent`, created. Empty on failure.
-  static std::filesystem::path CreateCaptureFolder(const std::filesystem::path& parent, const std::string& base);
+  // The first of base, base1, base2 ... that is not a folder under `parent`, created when `create` is set.
+  // Empty for an unsafe base name or a folder that cannot be made.
+  static std::filesystem::path CreateCaptureFolder(const std::filesystem::path& parent, const std::string& base,
+                                                   bool create = true);
   // One image from a render over black and one over white (RGBA, same size): alpha = black - white + 1,
   // colour = black / alpha, or 0 where alpha is 0.
   static std::vector<std::uint8_t> ComputeTransparency(const std::vector<std::uint8_t>& black,

@@ -4,6 +4,7 @@
 #include "frontend/app_utilities.hpp"
 #include "frontend/cutscene_container.hpp"
 #include "frontend/cutscene_director.hpp"
+#include "frontend/developer_components.hpp"
 #include "frontend/example_player_controller.hpp"
 #include "frontend/frame_recorder.hpp"
 #include "frontend/key_sound_test.hpp"
@@ -23,6 +24,7 @@ void registerFrontend(eng::Registry& reg) {
   registerTouchControls(reg);
   registerAppUtilities(reg);
   registerFrameRecorder(reg);
+  registerDeveloperComponents(reg);
 }
 
 }  // namespace holdout

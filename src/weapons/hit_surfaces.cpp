@@ -10,6 +10,7 @@
 #include "engine/core/time.hpp"
 #include "engine/pool/pool.hpp"
 #include "engine/scene/template.hpp"
+#include "engine/ui/graphic.hpp"
 
 namespace holdout {
 
@@ -34,6 +35,7 @@ void SpawnableParticle::describe(eng::Fields<SpawnableParticle>& f) {
 }
 
 void DamageTester::describe(eng::Fields<DamageTester>& f) {
+  f.field("text", &DamageTester::text);
   f.field("damageTimeFrame", &DamageTester::damageTimeFrame).min(0);
   f.field("hitEffects", &DamageTester::hitEffects);
 }
@@ -138,6 +140,7 @@ void DamageTester::ResetValues() {
 
 void DamageTester::show(std::string s) {
   readout = std::move(s);
+  if (eng::ui::Text* t = text.get()) t->setText(readout);
 }
 
 }  // namespace holdout

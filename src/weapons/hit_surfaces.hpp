@@ -12,6 +12,10 @@
 #include "engine/render/particle_system.hpp"
 #include "player/foot_surface.hpp"
 
+namespace eng::ui {
+class Text;
+}
+
 namespace holdout {
 
 // Walls, floors and props that show impacts. Surfaces take no damage.
@@ -83,6 +87,7 @@ class SpawnableParticle : public eng::Asset {
 // highest sum so far. With hitEffects it also shows impacts (or blood) where it is hit.
 class DamageTester : public eng::Component, public IHittable {
  public:
+  eng::Ref<eng::ui::Text> text;   // the read-out; none keeps it in Readout() only
   float damageTimeFrame = 1;
   std::vector<eng::TemplateRef> hitEffects;   // spawned at the hit point facing out, like a surface
 
@@ -94,7 +99,7 @@ class DamageTester : public eng::Component, public IHittable {
   float HighestDamage() const { return highestDamage; }
   float TotalDamage() const { return totalDamage; }
   int HitCount() const { return hitCount; }
-  // "DPS: {sum}\nHighest: {highest}\n"; a world-space text shows it once the game library links the UI.
+  // "DPS: {sum}\nHighest: {highest}\n", also written to the text when there is one.
   const std::string& Readout() const { return readout; }
 
   static void describe(eng::Fields<DamageTester>& f);

@@ -65,16 +65,21 @@ TEST_F(FrameRecorder, TheFolderIsTheFirstFreeNumberedOne) {
   EXPECT_EQ(Recorder::CreateCaptureFolder(dir, "Screenshots"), dir / "Screenshots4");
   EXPECT_TRUE(Recorder::CreateCaptureFolder(dir, "../out").empty());
 
-  // Woken on a camera: its two copies, and the folder in the working directory.
+  // Woken on a camera: its two copies, and the folder chosen in the working directory.
   eng::GameObject& g = eng::createObject("Capture Camera");
   g.addComponent<eng::Camera>();
   auto& r = g.addComponent<Recorder>();
   EXPECT_EQ(fs::weakly_canonical(r.CaptureFolder()), fs::weakly_canonical(dir / "Screenshots5"));
+  EXPECT_FALSE(fs::exists(dir / "Screenshots5"));   // made at the first saved frame
   ASSERT_NE(r.WhiteCamera(), nullptr);
   ASSERT_NE(r.BlackCamera(), nullptr);
   EXPECT_EQ(r.WhiteCamera()->gameObject().name(), "White Background Camera");
   EXPECT_EQ(r.BlackCamera()->background, (eng::Color{0, 0, 0, 1}));
   EXPECT_FALSE(r.WhiteCamera()->enabled());
+  // Game time keeps its pace until a capture is asked for.
+  EXPECT_EQ(world.engine().captureFrameRate(), 0.f);
+  r.CaptureFrame("first");
+  EXPECT_EQ(world.engine().captureFrameRate(), 24.f);
 }
 
 TEST_F(FrameRecorder, CaptureNamesAreOneFileNameInsideTheFolder) {
@@ -97,6 +102,7 @@ TEST_F(FrameRecorder, EachCaptureSavesOneFrameUpToTheLimit) {
   }
   eng::renderer::disablePictures();
   EXPECT_EQ(r.FramesCaptured(), 3);
+  EXPECT_EQ(world.engine().captureFrameRate(), 0.f);   // back to real time once the limit is reached
   EXPECT_TRUE(fs::exists(r.CaptureFolder() / "a shot.png"));
   EXPECT_TRUE(fs::exists(r.CaptureFolder() / "b shot.png"));
   EXPECT_FALSE(fs::exists(r.CaptureFolder() / "d shot.png"));   // past the limit
