@@ -28,6 +28,7 @@
 #include "engine/platform/services.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/platform/summary.hpp"
+#include "frontend/frame_recorder.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/scene/scene_registry.hpp"
@@ -47,6 +48,8 @@ constexpr const char* kUsage = R"(usage: holdout [options]
   --assets DIR        use another asset folder
   --data-dir DIR      the folder of the preferences file
   --screenshot FILE   with --headless: render the last frame for real and save it as a PNG
+  --capture           with --headless: render every frame for real and start each frame recorder of the
+                      scene on its run of frames (PNGs with alpha in ./Screenshots, ./Screenshots1, ...)
   --leaderboard-url URL
                       the leaderboard service's base address for this run (overrides the setting
                       "leaderboardEndpoint"); https://..., or http:// to this machine only
@@ -60,6 +63,7 @@ struct Options {
   bool headless = false;
   bool summary = false;
   bool help = false;
+  bool capture = false;
   std::string scene = "K Main Menu";
   long long frames = 600;
   std::optional<std::uint64_t> seed;
@@ -86,6 +90,7 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
     if (a == "--headless") o.headless = true;
     else if (a == "--summary") o.summary = true;
     else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--capture") o.capture = true;
     else if (a == "--scene") {
       if (!value(o.scene)) return fail("--scene needs a scene name");
     } else if (a == "--frames") {
@@ -120,6 +125,7 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
   if (!o.screenshot.empty() && !o.headless)
     return fail("--screenshot needs --headless (in a window, F12 saves a screenshot)");
   if (!o.screenshot.empty() && o.frames < 1) return fail("--screenshot needs at least one frame to draw");
+  if (o.capture && !o.headless) return fail("--capture needs --headless (in a window, the recorder's key captures)");
   return std::nullopt;
 }
 
@@ -194,9 +200,16 @@ int run(const Options& o) {
   // The context is made now, so a machine without one fails before the run; but frames go through the
   // software rasterizer, so only the frame that is saved is drawn.
   const bool picture = !o.screenshot.empty();
-  if (picture) {
-    if (!eng::renderer::enablePictures()) return fail("--screenshot: no rendering context could be made on this machine", 1);
-    eng::renderer::disablePictures();
+  if (picture || o.capture) {
+    if (!eng::renderer::enablePictures())
+      return fail(std::string(picture ? "--screenshot" : "--capture") + ": no rendering context could be made on this machine", 1);
+    if (!o.capture) eng::renderer::disablePictures();
+  }
+  int recorders = 0;
+  if (o.capture) {
+    eng::renderer::enablePictures(eng::renderer::display().resolution);
+    recorders = holdout::startFrameCaptureRuns();
+    if (recorders == 0) std::fprintf(stderr, "holdout: --capture: the scene has no frame recorder\n");
   }
   const double dt = static_cast<double>(engine.fixedDt());
   long long frames = 0, drawn = 0;
@@ -226,6 +239,7 @@ int run(const Options& o) {
     s["time"] = eng::time::now();
     if (!o.input.empty()) s["input"] = {{"events", player.events().size()}, {"played", player.fedCount()}};
     if (picture) s["screenshot"] = {{"file", o.screenshot}, {"saved", saved}, {"framesDrawn", drawn}};
+    if (o.capture) s["capture"] = {{"recorders", recorders}, {"framesDrawn", drawn}};
     eng::summary::fill(s);
     std::cout.flush();
     std::cout << s.dump() << std::endl;

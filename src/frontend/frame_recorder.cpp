@@ -111,12 +111,21 @@ void TransparentBackgroundScreenshotRecorder::update() {
   }
   if (captureKey.empty()) return;
   const bool down = eng::input::controlValue(captureKey) > 0.5f;
-  if (down && !keyWasDown_) {
-    ResetCapture();
-    runLeft_ = framesToCapture;
-    runIndex_ = 0;
-  }
+  if (down && !keyWasDown_) StartCaptureRun();
   keyWasDown_ = down;
+}
+
+void TransparentBackgroundScreenshotRecorder::StartCaptureRun() {
+  ResetCapture();
+  runLeft_ = framesToCapture;
+  runIndex_ = 0;
+}
+
+int startFrameCaptureRuns() {
+  std::vector<TransparentBackgroundScreenshotRecorder*> recorders;
+  eng::findAll(recorders);
+  for (auto* r : recorders) r->StartCaptureRun();
+  return static_cast<int>(recorders.size());
 }
 
 void TransparentBackgroundScreenshotRecorder::CaptureFrame(const std::string& name) {

@@ -34,6 +34,8 @@ class TransparentBackgroundScreenshotRecorder : public eng::Component {
   // Captures one frame at the end of the current frame, saved as "<name> shot.png" in the capture folder.
   void CaptureFrame(const std::string& name);
   void ResetCapture() { framesCaptured = 0; }
+  // From the next frame on, one capture a frame ("frame 1", "frame 2", ...) until framesToCapture are saved.
+  void StartCaptureRun();
 
   int FramesCaptured() const { return framesCaptured; }
   const std::filesystem::path& CaptureFolder() const { return captureFolder; }
@@ -76,6 +78,9 @@ class TriggerCapture : public eng::Component {
   bool UseSimple = false;
   static void describe(eng::Fields<TriggerCapture>& f);
 };
+
+// Starts a run of frames on every live recorder (the headless runner's --capture); returns how many.
+int startFrameCaptureRuns();
 
 void registerFrameRecorder(eng::Registry& reg);
 
