@@ -9,6 +9,7 @@
 #include "engine/core/app.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/input.hpp"
+#include "engine/ui/graphic.hpp"
 #include "frontend/app_utilities.hpp"
 #include "frontend/ui_menu.hpp"
 #include "menus_fixture.hpp"
@@ -38,6 +39,18 @@ TEST_F(AppUtilities, TheVersionLabelNamesTheGameItsVersionAndThePlatform) {
 #if defined(__linux__) && !defined(__ANDROID__)
   EXPECT_EQ(VersionTextSetter::Platform(), "Linux");
 #endif
+}
+
+TEST_F(AppUtilities, TheMainMenuShowsTheVersionLabel) {
+  eng::LoadReport report;
+  ASSERT_NE(eng::scenes::loadFromFile(*eng::scenes::fileFor("K Main Menu"), report), nullptr);
+  ASSERT_FALSE(report.hasErrors());
+  world.step();
+  eng::GameObject* label = eng::findObject("Version");
+  ASSERT_NE(label, nullptr);
+  ASSERT_NE(label->getComponent<eng::ui::Text>(), nullptr);
+  EXPECT_EQ(label->getComponent<eng::ui::Text>()->text(),
+            VersionTextSetter::Label(eng::app::version(), VersionTextSetter::Platform()));
 }
 
 TEST_F(AppUtilities, QuitAsksTheRunLoopToStop) {
