@@ -5,8 +5,10 @@
 #include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "engine/settings/settings_collection.hpp"
 #include "engine/platform/services.hpp"
 #include "engine/platform/summary.hpp"
+#include "frontend/settings_integration.hpp"
 
 namespace holdout {
 
@@ -14,6 +16,7 @@ void VKLGamePauser::describe(eng::Fields<VKLGamePauser>& f) {
   f.field("inputActions", &VKLGamePauser::inputActions);
   f.field("inputActionsToDisable", &VKLGamePauser::inputActionsToDisable);
   f.field("pauseMenus", &VKLGamePauser::pauseMenus);
+  f.field("touchOnly", &VKLGamePauser::touchOnly);
 }
 
 eng::InputAction* VKLGamePauser::livePauseAction() const {
@@ -82,6 +85,11 @@ void VKLGamePauser::PauseGame() {
   eng::input::setCursor(eng::CursorLock::None, true);
   if (!pauseMenus.empty())
     if (eng::GameObject* menu = pauseMenus.front().get()) menu->setActive(true);
+  const eng::SettingsCollection* settings = GameSettings();
+  const auto* touch = settings ? dynamic_cast<const eng::TypedSetting<bool>*>(settings->find(VKLSettingsInitializer::kMobileControls))
+                               : nullptr;
+  for (const auto& o : touchOnly)
+    if (eng::GameObject* g = o.get()) g->setActive(touch && touch->get());
 }
 
 void VKLGamePauser::ResumeGame() {

@@ -23,6 +23,9 @@ class VKLGamePauser : public eng::Component {
   std::vector<eng::AssetRef<eng::InputActionAsset>> inputActionsToDisable;
   // The first is shown on pause; all are hidden on resume, so a sub-panel opened from it closes too.
   std::vector<eng::Ref<eng::GameObject>> pauseMenus;
+  // Shown on pause only while the touch controls are on ("enableMobileControls"): the way to their layout
+  // screen.
+  std::vector<eng::Ref<eng::GameObject>> touchOnly;
 
   bool IsPaused() const { return isPaused; }
   void PauseGame();

@@ -6,7 +6,9 @@
 #include "engine/input/action.hpp"
 #include "engine/input/input.hpp"
 #include "engine/scene/scene_loader.hpp"
+#include "engine/settings/settings_collection.hpp"
 #include "frontend/game_pauser.hpp"
+#include "frontend/settings_integration.hpp"
 #include "menus_fixture.hpp"
 
 using namespace holdout;
@@ -159,6 +161,27 @@ TEST_F(Pause, TheSceneAfterAPausedLevelRunsAtNormalSpeed) {
     ASSERT_TRUE(isLoaded("Target"));
     expectRunning(false);   // the panels went with the level
   }
+}
+
+// The pause menu's way to the touch layout screen shows only while the touch controls are on.
+TEST_F(Pause, TheTouchLayoutButtonShowsOnlyWithTouchControlsOn) {
+  VKLGamePauser& pauser = makePauser(&gameplay);
+  eng::GameObject& button = eng::createObject("Touch Layout");
+  pauser.touchOnly = {eng::Ref<eng::GameObject>(&button)};
+  eng::SettingsCollection settings;
+  eng::SettingsCollection* before = eng::globalSettings();
+  eng::setGlobalSettings(&settings);
+  auto& touch = settings.getOrCreateBool(VKLSettingsInitializer::kMobileControls, false);
+  for (bool on : {false, true, false}) {
+    SCOPED_TRACE(on);
+    touch.set(on);
+    tap("<Keyboard>/escape");
+    EXPECT_TRUE(pauser.IsPaused());
+    EXPECT_EQ(button.activeSelf(), on);
+    tap("<Keyboard>/escape");
+    EXPECT_FALSE(pauser.IsPaused());
+  }
+  eng::setGlobalSettings(before);
 }
 
 }  // namespace
