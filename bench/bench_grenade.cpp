@@ -35,6 +35,7 @@
 #include "engine/scene/scene_loader.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/testing/test_world.hpp"
+#include "floor_arena.hpp"
 #include "game_registration.hpp"
 #include "player/player.hpp"
 #include "player/player_manager.hpp"
@@ -50,46 +51,17 @@ constexpr float kPushRadius = 4.f;
 constexpr float kPushForce = 25.f;
 const eng::vec3 kBlastAt(10, 0.1f, 10);
 
-struct Arena {
-  eng::testing::TestWorld world;
-  holdout::VKLPlayer* player = nullptr;
+struct Arena : bench::FloorArena {
   const eng::Template* zombie = nullptr;
   const holdout::VKLThrowableData* grenade = nullptr;
   std::vector<holdout::VKLZombieAI*> zombies;
 
-  Arena() {
-    holdout::VKLGameplayEvents::ClearAll();
-    eng::registerEngine(world.registry());
-    holdout::registerGame(world.registry());
-    eng::nav::setCacheFolder(std::filesystem::temp_directory_path() / "holdout-bench-navcache");
-    eng::testing::seedRandom(7);
-    nlohmann::json floor = {{"id", "floor"},
-                            {"name", "floor"},
-                            {"transform", {{"position", {0, -0.5, 0}}, {"scale", {60, 1, 60}}}},
-                            {"components", {{{"type", "eng.BoxCollider"}, {"fields", nlohmann::json::object()}}}}};
-    nlohmann::json spawn = {{"id", "spawn"}, {"name", "Player Spawn"}, {"transform", {{"position", {0, 0.05, 0}}}}};
-    nlohmann::json manager = {{"id", "manager"},
-                              {"name", "Player Manager"},
-                              {"components",
-                               {{{"type", "VKLPlayerManager"},
-                                 {"fields",
-                                  {{"playerPrefab", {{"template", "templates/player"}}},
-                                   {"playerSpawnPoints", {{{"object", "spawn"}}}}}}}}}};
-    nlohmann::json doc = {{"format", 1},
-                          {"name", "Grenade Arena"},
-                          {"navigation", {{"agentRadius", 0.35}, {"agentHeight", 1.8}, {"layers", {"Default"}}}},
-                          {"objects", {floor, spawn, manager}}};
-    eng::LoadReport report;
-    eng::Scene* scene = eng::scenes::loadFromJson(doc, "Grenade Arena", report);
-    if (!scene) return;
-    if (!eng::NavMesh::active())
-      if (const nlohmann::json* nav = eng::scenes::navigationSettings(*scene)) eng::nav::bakeScene(*scene, *nav);
-    player = holdout::VKLPlayerManager::Instance() ? holdout::VKLPlayerManager::Instance()->GetPlayer() : nullptr;
+  Arena() : bench::FloorArena("Grenade Arena") {
+    if (!player) return;
     zombie = eng::assets().load<eng::Template>("templates/zombie");
     grenade = eng::assets().load<holdout::VKLThrowableData>("data/throwables/grenade");
     world.step(kDt);
   }
-  ~Arena() { holdout::VKLGameplayEvents::ClearAll(); }
 
   bool ok() const { return player && zombie && grenade && !grenade->HitEffects().empty() && eng::NavMesh::active(); }
 

@@ -28,6 +28,7 @@
 #include "engine/scene/scene_loader.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/testing/test_world.hpp"
+#include "floor_arena.hpp"
 #include "game_registration.hpp"
 #include "player/player.hpp"
 #include "player/player_manager.hpp"
@@ -40,43 +41,15 @@ namespace {
 constexpr int kZombies = 64;
 constexpr float kDt = 1.f / 60.f;
 
-struct Arena {
-  eng::testing::TestWorld world;
-  holdout::VKLPlayer* player = nullptr;
+struct Arena : bench::FloorArena {
   holdout::VKLPowerupSystem* director = nullptr;
   holdout::AIWaveData* wave = nullptr;
   holdout::VKLPowerupData* killAll = nullptr;
   const eng::Template* zombie = nullptr;
   std::vector<holdout::VKLZombieAI*> zombies;
 
-  Arena() {
-    holdout::VKLGameplayEvents::ClearAll();
-    eng::registerEngine(world.registry());
-    holdout::registerGame(world.registry());
-    eng::nav::setCacheFolder(std::filesystem::temp_directory_path() / "holdout-bench-navcache");
-    eng::testing::seedRandom(7);
-    nlohmann::json floor = {{"id", "floor"},
-                            {"name", "floor"},
-                            {"transform", {{"position", {0, -0.5, 0}}, {"scale", {60, 1, 60}}}},
-                            {"components", {{{"type", "eng.BoxCollider"}, {"fields", nlohmann::json::object()}}}}};
-    nlohmann::json spawn = {{"id", "spawn"}, {"name", "Player Spawn"}, {"transform", {{"position", {0, 0.05, 0}}}}};
-    nlohmann::json manager = {{"id", "manager"},
-                              {"name", "Player Manager"},
-                              {"components",
-                               {{{"type", "VKLPlayerManager"},
-                                 {"fields",
-                                  {{"playerPrefab", {{"template", "templates/player"}}},
-                                   {"playerSpawnPoints", {{{"object", "spawn"}}}}}}}}}};
-    nlohmann::json doc = {{"format", 1},
-                          {"name", "Kill-all Arena"},
-                          {"navigation", {{"agentRadius", 0.35}, {"agentHeight", 1.8}, {"layers", {"Default"}}}},
-                          {"objects", {floor, spawn, manager}}};
-    eng::LoadReport report;
-    eng::Scene* scene = eng::scenes::loadFromJson(doc, "Kill-all Arena", report);
-    if (!scene) return;
-    if (!eng::NavMesh::active())
-      if (const nlohmann::json* nav = eng::scenes::navigationSettings(*scene)) eng::nav::bakeScene(*scene, *nav);
-    player = holdout::VKLPlayerManager::Instance() ? holdout::VKLPlayerManager::Instance()->GetPlayer() : nullptr;
+  Arena() : bench::FloorArena("Kill-all Arena") {
+    if (!player) return;
     zombie = eng::assets().load<eng::Template>("templates/zombie");
     wave = static_cast<holdout::AIWaveData*>(
         eng::assets().add("bench/powerups/wave", std::make_unique<holdout::AIWaveData>()));
@@ -91,7 +64,6 @@ struct Arena {
     if (points) director->powerups.emplace_back(points);
     world.step(kDt);
   }
-  ~Arena() { holdout::VKLGameplayEvents::ClearAll(); }
 
   bool ok() const { return player && zombie && eng::NavMesh::active(); }
 
