@@ -14,6 +14,7 @@
 #include "engine/settings/settings_collection.hpp"
 #include "engine/testing/test_world.hpp"
 #include "game_registration.hpp"
+#include "player_floor.hpp"
 #include "player/player.hpp"
 #include "player/player_inventory.hpp"
 #include "player/player_item.hpp"
@@ -22,15 +23,9 @@
 namespace {
 
 void ArmsFrame(benchmark::State& state, bool withArms, bool withMotions = true) {
-  eng::testing::TestWorld world;
-  eng::registerEngine(world.registry());
-  holdout::registerGame(world.registry());
-  eng::SettingsCollection settings;
-  eng::setGlobalSettings(&settings);
-  eng::GameObject& floor = eng::createObject("Floor");
-  floor.transform().setPosition({0, -0.5f, 0});
-  floor.addComponent<eng::BoxCollider>().setSize({200, 1, 200});
-  const eng::Template* t = eng::assets().load<eng::Template>("templates/player");
+  bench::PlayerFloor arena;
+  eng::testing::TestWorld& world = arena.world;
+  const eng::Template* t = arena.playerTemplate;
   auto* rifle = eng::assets().load<holdout::VKLPlayerItem>("data/guns/rifle");
   if (!t || !rifle) {
     state.SkipWithError("the player template or the rifle did not load");
@@ -56,7 +51,6 @@ void ArmsFrame(benchmark::State& state, bool withArms, bool withMotions = true) 
   world.stepFrames(5);
   for (auto _ : state) world.step();
   eng::input::reset();
-  eng::setGlobalSettings(nullptr);
 }
 
 void ArmsFrame_ours(benchmark::State& state) { ArmsFrame(state, true); }

@@ -13,6 +13,7 @@
 #include "engine/platform/services.hpp"
 #include "engine/testing/test_world.hpp"
 #include "game_registration.hpp"
+#include "player_floor.hpp"
 #include "player/player.hpp"
 
 namespace {
@@ -28,15 +29,9 @@ int componentCount(eng::GameObject& root) {
 }
 
 void PlayerFrame_ours(benchmark::State& state) {
-  eng::testing::TestWorld world;
-  eng::registerEngine(world.registry());
-  holdout::registerGame(world.registry());
-  eng::SettingsCollection settings;
-  eng::setGlobalSettings(&settings);
-  eng::GameObject& floor = eng::createObject("Floor");
-  floor.transform().setPosition({0, -0.5f, 0});
-  floor.addComponent<eng::BoxCollider>().setSize({200, 1, 200});
-  const eng::Template* t = eng::assets().load<eng::Template>("templates/player");
+  bench::PlayerFloor arena;
+  eng::testing::TestWorld& world = arena.world;
+  const eng::Template* t = arena.playerTemplate;
   if (!t) {
     state.SkipWithError("templates/player did not load");
     return;
@@ -49,7 +44,6 @@ void PlayerFrame_ours(benchmark::State& state) {
   for (auto _ : state) world.step();
   state.counters["components"] = componentCount(player) + 1;
   holdout::resetTouchChannels();
-  eng::setGlobalSettings(nullptr);
 }
 BENCHMARK(PlayerFrame_ours)->Name("PlayerFrame/ours");
 

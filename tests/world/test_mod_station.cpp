@@ -10,6 +10,7 @@
 
 #include "../game/outpost_world.hpp"
 #include "../game/row_name.hpp"
+#include "wall_weapons.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
@@ -35,10 +36,7 @@ class ModStation : public holdout::testing::OutpostWorld {
     ASSERT_NE(player, nullptr);
     hub = player;
     inv = player->GetInventory();
-    std::vector<WeaponPurchaseInteractable*> walls;
-    eng::findAll(walls);
-    for (auto* w : walls)
-      if (w->GunData() && w->GunData()->itemName == "Shotgun") shotgunWall = w;
+    shotgunWall = holdout::testing::wallSelling("Shotgun");
     ASSERT_NE(shotgunWall, nullptr);
     const eng::Template* t = eng::assets().load<eng::Template>("templates/stations/mod_station");
     ASSERT_NE(t, nullptr);

@@ -7,6 +7,7 @@
 
 #include "../game/outpost_world.hpp"
 #include "../game/row_name.hpp"
+#include "wall_weapons.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "player/player_hud.hpp"
@@ -28,12 +29,8 @@ class WeaponStations : public holdout::testing::OutpostWorld {
     ASSERT_NE(player, nullptr);
     hub = player;
     inv = player->GetInventory();
-    std::vector<WeaponPurchaseInteractable*> walls;
-    eng::findAll(walls);
-    for (auto* w : walls) {
-      if (w->GunData() && w->GunData()->itemName == "Shotgun") shotgunWall = w;
-      if (w->GunData() && w->GunData()->itemName == "Rifle") rifleWall = w;
-    }
+    shotgunWall = holdout::testing::wallSelling("Shotgun");
+    rifleWall = holdout::testing::wallSelling("Rifle");
     upgrade = eng::findFirst<UpgradeWeaponPurchaseInteractable>();
     if (eng::GameObject* g = eng::findObject("Power Switch")) powerSwitch = g->getComponent<GenericInteractable>();
     ASSERT_TRUE(shotgunWall && rifleWall && upgrade && powerSwitch);
